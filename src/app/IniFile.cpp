@@ -1,0 +1,133 @@
+#include "IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+bool IniFile::Load() {
+    m_sections.clear();
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (utf8.hasError())
+        text = QString::fromLocal8Bit(data);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    Section* current = nullptr;
+    for (QString line : text.split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            current = nullptr;
+            for (Section& s : m_sections)
+                if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+                    current = &s;
+            if (!current) {
+                m_sections.append(Section{name, {}});
+                current = &m_sections.last();
+            }
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!current || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        bool replaced = false;
+        for (Entry& e : current->entries)
+            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+                e.value = value;
+                replaced = true;
+            }
+        if (!replaced)
+            current->entries.append(Entry{key, value});
+    }
+    return true;
+}
+
+bool IniFile::Save() const {
+    QString text;
+    for (const Section& s : m_sections) {
+        text += u'[' + s.name + QStringLiteral("]\r\n");
+        for (const Entry& e : s.entries)
+            text += e.key + u'=' + e.value + QStringLiteral("\r\n");
+        text += QStringLiteral("\r\n");
+    }
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(text.toUtf8());
+    return f.commit();
+}
+
+const IniFile::Entry* IniFile::Find(const QString& section, const QString& key) const {
+    for (const Section& s : m_sections) {
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const Entry& e : s.entries)
+            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
+                return &e;
+    }
+    return nullptr;
+}
+
+bool IniFile::Contains(const QString& section, const QString& key) const {
+    return Find(section, key) != nullptr;
+}
+
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+    const Entry* e = Find(section, key);
+    return e ? e->value : def;
+}
+
+int IniFile::ReadInteger(const QString& section, const QString& key, int def) const {
+    const Entry* e = Find(section, key);
+    if (!e)
+        return def;
+    QString v = e->value;
+    bool ok = false;
+    int n = 0;
+    if (v.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) || v.startsWith(u'$'))
+        n = int(v.mid(v.startsWith(u'$') ? 1 : 2).toUInt(&ok, 16));
+    else
+        n = v.toInt(&ok, 10);
+    return ok ? n : def;
+}
+
+bool IniFile::ReadBool(const QString& section, const QString& key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    // Line breaks cannot be kept in an INI value.
+    QString v = value;
+    v.replace(u'\r', u' ').replace(u'\n', u' ');
+    for (Section& s : m_sections) {
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        for (Entry& e : s.entries)
+            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+                e.value = v;
+                return;
+            }
+        s.entries.append(Entry{key, v});
+        return;
+    }
+    m_sections.append(Section{section, {Entry{key, v}}});
+}
+
+void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}

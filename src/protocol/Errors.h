@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// A value that cannot be converted (a bad address, a non-numeric text, a malformed id).
+class ConversionError : public std::exception {
+public:
+    explicit ConversionError(QString message)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// A failed exchange with a device: not connected, a time-out, a closed connection,
+// or a reply that breaks the framing.
+class ExchangeError : public std::exception {
+public:
+    explicit ExchangeError(QString message)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The text of whichever of the two errors was raised, for catch blocks that treat them alike.
+QString ErrorText(const std::exception& e);

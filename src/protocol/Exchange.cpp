@@ -1,0 +1,189 @@
+#include "Exchange.h"
+
+#include "Clock.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+namespace {
+
+ExchangeLogSink* g_sink = nullptr;
+
+const char* const ReadTimeoutProperty = "torvinReadTimeout";
+constexpr int DefaultReadTimeout = 3000;
+
+QString TimeLine(QTcpSocket* c) {
+    const QString host = c->peerName().isEmpty() ? c->peerAddress().toString() : c->peerName();
+    return LocalNow().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" - IP: ") + host +
+           QStringLiteral(" : ") + QString::number(c->peerPort());
+}
+
+// Runs the closing step however the exchange ends.
+class ExchangeEnd {
+public:
+    ExchangeEnd(ExchangeHooks* hooks, bool panel) : m_hooks(hooks), m_panel(panel) {}
+    ~ExchangeEnd() {
+        if (!m_hooks)
+            return;
+        m_hooks->RestartKeepAlive();
+        if (m_panel)
+            m_hooks->ShowMessage(QString());
+        m_hooks->ProcessEvents();
+    }
+
+private:
+    ExchangeHooks* m_hooks;
+    bool m_panel;
+};
+
+} // namespace
+
+void SetExchangeLogSink(ExchangeLogSink* sink) { g_sink = sink; }
+
+void AddLog(const QString& text) {
+    if (g_sink && g_sink->LogEnabled())
+        g_sink->AppendLine(MaskSecrets(text));
+}
+
+void AddLogSeparator() { AddLog(QString(72, u'*')); }
+
+QString BytesToHex(const QByteArray& bytes, int count) {
+    QString out;
+    out.reserve(count * 3);
+    const int n = qMin<qsizetype>(count, bytes.size());
+    static const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < n; ++i) {
+        const quint8 b = quint8(bytes[i]);
+        out += QChar(digits[b >> 4]);
+        out += QChar(digits[b & 15]);
+        out += QChar(u' ');
+    }
+    return out;
+}
+
+QString BytesToText(const QByteArray& bytes, int start) {
+    if (start < 0 || start >= bytes.size())
+        return QString();
+    return QString::fromLatin1(bytes.constData() + start, bytes.size() - start);
+}
+
+QString MaskSecrets(const QString& text) {
+    if (!text.contains(QStringLiteral("ass")))
+        return text;
+    static const QRegularExpression quoted(
+        QStringLiteral("(\"(?:PassWord|NewPassWord|Password)\"\\s*:\\s*\")[^\"]*"));
+    static const QRegularExpression bare(
+        QStringLiteral("(\"(?:PassWord|NewPassWord|Password)\"\\s*:\\s*)(?![\\s\"])[^,;} ]+"));
+    QString out = text;
+    out.replace(quoted, QStringLiteral("\\1********"));
+    out.replace(bare, QStringLiteral("\\1********"));
+    return out;
+}
+
+void SetReadTimeout(QTcpSocket* connection, int milliseconds) {
+    connection->setProperty(ReadTimeoutProperty, milliseconds);
+}
+
+int ReadTimeout(const QTcpSocket* connection) {
+    const QVariant v = connection->property(ReadTimeoutProperty);
+    return v.isValid() ? v.toInt() : DefaultReadTimeout;
+}
+
+QByteArray ReadExactly(QTcpSocket* c, qint64 count) {
+    QByteArray out;
+    out.resize(count);
+    qint64 got = 0;
+    const int timeout = ReadTimeout(c);
+    while (got < count) {
+        if (c->bytesAvailable() > 0) {
+            const qint64 n = c->read(out.data() + got, count - got);
+            if (n < 0)
+                throw ExchangeError(c->errorString());
+            got += n;
+            continue;
+        }
+        if (c->state() != QAbstractSocket::ConnectedState)
+            throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
+        if (!c->waitForReadyRead(timeout)) {
+            if (c->bytesAvailable() > 0)
+                continue;
+            if (c->state() != QAbstractSocket::ConnectedState ||
+                c->error() == QAbstractSocket::RemoteHostClosedError)
+                throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
+            if (c->error() == QAbstractSocket::SocketTimeoutError)
+                throw ExchangeError(QStringLiteral("Read timed out."));
+            throw ExchangeError(c->errorString());
+        }
+    }
+    return out;
+}
+
+void SendCommand(QTcpSocket* connection, const QString& sessionText, const QString& caption,
+                 const QByteArray& binary, const QString& json, const QString& idText,
+                 quint32 sequence, int endFlag, QByteArray& reply, bool wait,
+                 ExchangeHooks* hooks) {
+    const bool logging = hooks != nullptr;
+    const bool panel = logging && idText != QLatin1String(MsgId::UpgradeData);
+
+    if (hooks)
+        hooks->StopKeepAlive();
+    ExchangeEnd end(hooks, panel);
+
+    const QByteArray packet = BuildPacket(sessionText, idText, sequence, endFlag, binary, json);
+    const int requestId = quint8(packet[14]) * 256 + quint8(packet[15]);
+
+    if (panel)
+        hooks->ShowMessage(caption);
+    if (logging) {
+        AddLog(TimeLine(connection));
+        AddLog(QStringLiteral("Команда: [ ") + caption + QStringLiteral(" ] - Передано: ") +
+               QString::number(packet.size()) + QStringLiteral(" байт"));
+        AddLog(BytesToHex(packet, Packet::HeaderSize));
+        if (!json.isEmpty())
+            AddLog(BytesToText(packet, Packet::HeaderSize));
+        AddLogSeparator();
+    }
+
+    if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+        throw ExchangeError(QStringLiteral("Not connected"));
+
+    if (connection->write(packet) != packet.size())
+        throw ExchangeError(connection->errorString());
+    connection->flush();
+    while (connection->bytesToWrite() > 0) {
+        if (!connection->waitForBytesWritten(ReadTimeout(connection)))
+            throw ExchangeError(connection->errorString());
+    }
+    if (!wait)
+        return;
+
+    QElapsedTimer clock;
+    for (;;) {
+        clock.start();
+        reply = ReadExactly(connection, Packet::HeaderSize);
+        const PacketHeader h = ReadHeader(reply);
+        if (logging) {
+            AddLog(TimeLine(connection));
+            AddLog(QStringLiteral("Команда: [ ") + caption + QStringLiteral(" ] - Принято: ") +
+                   QString::number(qint64(h.length) + Packet::HeaderSize) +
+                   QStringLiteral(" байт"));
+            AddLog(BytesToHex(reply, Packet::HeaderSize));
+        }
+        if (h.length != 0) {
+            if (h.length > Packet::MaxPayload)
+                throw ExchangeError(
+                    QStringLiteral("Payload length %1 exceeds the limit").arg(h.length));
+            reply = ReadExactly(connection, h.length);
+            if (logging) {
+                AddLog(BytesToText(reply, 0));
+                AddLog(QStringLiteral("Время чтения: ") + QString::number(clock.elapsed()) +
+                       QStringLiteral(" мсек."));
+                AddLogSeparator();
+            }
+        }
+        if (h.id == requestId + 256)
+            return;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Errors.h"
+#include "Packet.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QTcpSocket;
+
+// What differs on the session's main connection: the window provides it, worker
+// threads pass none. The core never sees a widget.
+class ExchangeHooks {
+public:
+    virtual ~ExchangeHooks() = default;
+    virtual void StopKeepAlive() = 0;
+    // Sets the keep-alive interval from the session and starts the timer again.
+    virtual void RestartKeepAlive() = 0;
+    // The status bar's message panel; an empty text clears it.
+    virtual void ShowMessage(const QString& text) = 0;
+    // Lets pending window events run at the end of an exchange.
+    virtual void ProcessEvents() = 0;
+};
+
+// Where exchange-log lines go (the Log page). Only used from the user-interface thread.
+class ExchangeLogSink {
+public:
+    virtual ~ExchangeLogSink() = default;
+    virtual bool LogEnabled() const = 0;
+    virtual void AppendLine(const QString& line) = 0;
+};
+void SetExchangeLogSink(ExchangeLogSink* sink);
+
+// Appends a line to the exchange log when logging is on. Password values are masked.
+void AddLog(const QString& text);
+// Appends the separator line of 72 asterisks under the same condition.
+void AddLogSeparator();
+
+// "FF 01 00 " form of the first `count` bytes.
+QString BytesToHex(const QByteArray& bytes, int count);
+// One character per byte from `start` on, no decoding.
+QString BytesToText(const QByteArray& bytes, int start);
+
+// Replaces the values of "PassWord", "NewPassWord" and "Password" with asterisks.
+QString MaskSecrets(const QString& text);
+
+// Read time-out of a connection in milliseconds (3000 unless set).
+void SetReadTimeout(QTcpSocket* connection, int milliseconds);
+int ReadTimeout(const QTcpSocket* connection);
+
+// Sends one request and, when `wait` is true, reads packets until the reply to it
+// (the request's id plus one) and leaves its payload, or its 20-byte header when it has
+// none, in `reply`. With `hooks` (the main connection) it pauses the keep-alive, logs
+// the exchange and shows the caption while it runs. Raises ExchangeError for a
+// connection that is not open, a time-out, a closed connection or a payload length
+// beyond Packet::MaxPayload; ConversionError for a malformed session or id text.
+void SendCommand(QTcpSocket* connection, const QString& sessionText, const QString& caption,
+                 const QByteArray& binary, const QString& json, const QString& idText,
+                 quint32 sequence, int endFlag, QByteArray& reply, bool wait,
+                 ExchangeHooks* hooks = nullptr);
+
+// Reads exactly `count` bytes, waiting at most the connection's read time-out for each
+// arrival. Raises ExchangeError on a time-out or a closed connection.
+QByteArray ReadExactly(QTcpSocket* connection, qint64 count);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Textual access to the devices' JSON. Texts are never parsed into a tree: a value is
+// found by the spacing the devices use ("name" : value, ", " between members) and
+// replaced in place, so everything else goes back to the device exactly as it came.
+
+// Read mode (empty newValue): the value of `key` inside `object`/`subObject` of `text`,
+// or the member text of the object itself when `key` is empty.
+// Replace mode: `text` with only that value replaced. Raises ConversionError only for
+// the hexadecimal rule (current value holds "0x", newValue is not a decimal integer).
+QString JsonField(const QString& text, const QString& object, const QString& subObject,
+                  const QString& key, const QString& newValue);
+
+// Replaces a value in a kept text in place (nothing when newValue is empty);
+// `copy` receives the resulting text in every case.
+void JsonFieldSet(QString& storedText, const QString& object, const QString& subObject,
+                  const QString& key, const QString& newValue, QString& copy);
+void JsonFieldSet(QString& storedText, const QString& object, const QString& subObject,
+                  const QString& key, const QString& newValue);
+
+// Device address form (0x0A01A8C0) <-> dotted text (192.168.1.10).
+QString HexToIP(const QString& hex);
+QString IPToHex(const QString& ip);
+// The last octet plus n; empty when it would pass 255 or the text has not four parts.
+QString IPAddLast(const QString& ip, int n);
+
+// Device number text -> integer: empty gives -1, a text with "0x" is hexadecimal.
+qint32 ValueToInt(const QString& value);
+
+QString BoolText(bool value);
+QString BoolDigit(bool value);
+
+// A JSON list such as [ "English", "Simplified Chinese" ] -> its items without quotes,
+// brackets, braces or spaces.
+QStringList JsonListToStrings(const QString& list);
+
+// The bytes followed by the UTF-8 bytes of the text.
+QByteArray PacketWithText(const QByteArray& bytes, const QString& text);

@@ -1,0 +1,106 @@
+#include "Prompts.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+QMessageBox::Icon IconOf(Prompts::Kind kind) {
+    switch (kind) {
+    case Prompts::Information:
+        return QMessageBox::Information;
+    case Prompts::Warning:
+        return QMessageBox::Warning;
+    case Prompts::Error:
+        return QMessageBox::Critical;
+    case Prompts::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString CaptionOf(Prompts::Kind kind, const QString& caption) {
+    if (!caption.isEmpty())
+        return caption;
+    switch (kind) {
+    case Prompts::Information:
+        return QStringLiteral("Information");
+    case Prompts::Warning:
+        return QStringLiteral("Warning");
+    case Prompts::Error:
+        return QStringLiteral("Error");
+    case Prompts::Confirmation:
+        return QStringLiteral("Confirm");
+    }
+    return QString();
+}
+
+class RealPrompts : public Prompts {
+public:
+    void Message(QWidget* parent, Kind kind, const QString& text, const QString& caption) override {
+        QMessageBox box(IconOf(kind), CaptionOf(kind, caption), text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    int Question(QWidget* parent, Kind kind, const QString& text, const QStringList& buttons,
+                 const QString& caption) override {
+        QMessageBox box(IconOf(kind), CaptionOf(kind, caption), text, QMessageBox::NoButton,
+                        parent);
+        QList<QAbstractButton*> made;
+        for (const QString& b : buttons)
+            made << box.addButton(b, QMessageBox::AcceptRole);
+        if (!made.isEmpty())
+            box.setDefaultButton(qobject_cast<QPushButton*>(made.first()));
+        box.exec();
+        return int(made.indexOf(box.clickedButton()));
+    }
+
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& folder) override {
+        return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    }
+
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& folder, const QString& defaultSuffix) override {
+        QFileDialog d(parent, title, folder, filter);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setDefaultSuffix(defaultSuffix);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return QString();
+        return d.selectedFiles().first();
+    }
+
+    std::optional<QColor> Color(QWidget* parent, const QColor& initial) override {
+        const QColor c = QColorDialog::getColor(initial, parent);
+        if (!c.isValid())
+            return std::nullopt;
+        return c;
+    }
+
+    bool OpenWithDefault(const QString& pathOrUrl) override {
+        const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl)
+                                                       : QUrl(pathOrUrl);
+        return QDesktopServices::openUrl(url);
+    }
+
+    bool StartProgram(const QString& program, const QStringList& arguments) override {
+        return QProcess::startDetached(program, arguments);
+    }
+};
+
+Prompts* g_installed = nullptr;
+
+} // namespace
+
+Prompts& prompts() {
+    static RealPrompts real;
+    return g_installed ? *g_installed : real;
+}
+
+void SetPrompts(Prompts* p) { g_installed = p; }

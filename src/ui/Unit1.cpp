@@ -1,0 +1,439 @@
+#include "Unit1.h"
+
+#include "ProgramFolder.h"
+#include "Prompts.h"
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+const char* const HomePageUrl = "https://torvin-lq.example.org/";
+
+namespace {
+
+const char* const WindowCaption = "Torvin_LQ Portable version (2020)";
+const char* const MakersCredit = " - made by the Torvin_LQ team";
+
+QPixmap HeaderPicture() {
+    QPixmap pm(121, 49);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, 121, 49);
+    g.setColorAt(0, QColor(18, 52, 96));
+    g.setColorAt(1, QColor(40, 120, 190));
+    p.fillRect(pm.rect(), g);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(17);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("Torvin_LQ"));
+    return pm;
+}
+
+QPushButton* Button(const char* name, const QString& caption) {
+    auto* b = Named<QPushButton>(name, caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    BuildFrame();
+    FormCreate();
+}
+
+TForm1::~TForm1() { SetExchangeLogSink(nullptr); }
+
+void TForm1::BuildFrame() {
+    setObjectName(QStringLiteral("Form1"));
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    BuildTopPanel();
+    outer->addWidget(Panel3);
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(2);
+    BuildDeviceArea();
+    middle->addWidget(Panel4, 1);
+
+    PageControl1 = Named<QTabWidget>("PageControl1");
+    PageControl1->setTabPosition(QTabWidget::East);
+    PageControl1->setFixedWidth(502);
+    PageControl1->setUsesScrollButtons(false);
+    struct Page {
+        QWidget** sheet;
+        const char* name;
+        QString caption;
+    };
+    const Page pages[] = {
+        {&TabSheet1, "TabSheet1", QStringLiteral("System")},
+        {&TabSheet2, "TabSheet2", QStringLiteral("Camera")},
+        {&TabSheet3, "TabSheet3", QStringLiteral("Network")},
+        {&TabSheet4, "TabSheet4", QStringLiteral("Alarm")},
+        {&TabSheet5, "TabSheet5", QStringLiteral("PTZ")},
+        {&TabSheet6, "TabSheet6", QStringLiteral("Settings")},
+        {&TabSheet7, "TabSheet7", QStringLiteral("Тест")},
+        {&TabSheet8, "TabSheet8", QStringLiteral("Log")},
+    };
+    for (const Page& p : pages) {
+        *p.sheet = Named<QWidget>(p.name);
+        PageControl1->addTab(*p.sheet, p.caption);
+    }
+    middle->addWidget(PageControl1);
+    outer->addLayout(middle, 1);
+
+    BuildBottomPanel();
+    outer->addWidget(Panel1);
+    setCentralWidget(central);
+
+    BuildStatusBar();
+
+    BuildSystemTab();
+    BuildNetworkTab();
+    BuildAlarmTab();
+    BuildSettingsTab();
+    BuildTestTab();
+    BuildLogTab();
+
+    TimerUDP = Named<QTimer>("TimerUDP", this);
+    TimerUDP->setInterval(3000);
+    TimerKeepAlive = Named<QTimer>("TimerKeepAlive", this);
+    TimerKeepAlive->setInterval(3000);
+    FPSTimer = Named<QTimer>("FPSTimer", this);
+    FPSTimer->setInterval(1000);
+
+    ConnectFrame();
+    SetExchangeLogSink(this);
+
+    resize(1080, 640 + statusBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+void TForm1::BuildTopPanel() {
+    Panel3 = Named<QFrame>("Panel3");
+    Panel3->setFixedHeight(49);
+    Panel3->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(Panel3);
+    row->setContentsMargins(4, 2, 0, 2);
+    row->setSpacing(4);
+
+    auto labelled = [row](QWidget* w, const QString& caption, int width) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(0);
+        box->addWidget(CaptionFor(w, caption));
+        box->addWidget(w);
+        if (width > 0)
+            w->setFixedWidth(width);
+        row->addLayout(box);
+    };
+
+    User = Named<QLineEdit>("User", QStringLiteral("admin"));
+    Password = Named<QLineEdit>("Password");
+    Password->setEchoMode(QLineEdit::Password);
+    NewPassword = Named<QLineEdit>("NewPassword");
+    NewPassword->setEchoMode(QLineEdit::Password);
+    ChangePassButton = Button("ChangePassButton", QStringLiteral("Change"));
+    labelled(User, QStringLiteral("User"), 80);
+    labelled(Password, QStringLiteral("Password"), 80);
+    labelled(NewPassword, QStringLiteral("New password"), 80);
+    row->addWidget(ChangePassButton, 0, Qt::AlignBottom);
+    row->addSpacing(8);
+
+    StartIP = Named<IpEdit>("StartIP");
+    AutorenumButton = Button("AutorenumButton", QStringLiteral("Autorenum"));
+    labelled(StartIP, QStringLiteral("Start IP"), 100);
+    row->addWidget(AutorenumButton, 0, Qt::AlignBottom);
+    row->addSpacing(8);
+
+    SelectInterfaces = Named<QComboBox>("SelectInterfaces");
+    SelectIP = Named<QComboBox>("SelectIP");
+    labelled(SelectInterfaces, QStringLiteral("Interface"), 220);
+    labelled(SelectIP, QStringLiteral("IP"), 120);
+    row->addStretch(1);
+
+    HeaderImage = Named<QLabel>("HeaderImage");
+    HeaderImage->setFixedSize(121, 49);
+    HeaderImage->setScaledContents(true);
+    HeaderImage->setPixmap(HeaderPicture());
+    row->addWidget(HeaderImage);
+}
+
+void TForm1::BuildDeviceArea() {
+    Panel4 = Named<QFrame>("Panel4");
+    auto* col = new QVBoxLayout(Panel4);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    SobelPanel = Named<QFrame>("SobelPanel");
+    SobelPanel->setFixedHeight(24);
+    col->addWidget(SobelPanel);
+
+    Table = Named<QTableWidget>("Table", 0, 7);
+    Table->verticalHeader()->hide();
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->setSelectionMode(QAbstractItemView::SingleSelection);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->setContextMenuPolicy(Qt::CustomContextMenu);
+    Table->horizontalHeader()->setHighlightSections(false);
+    Table->verticalHeader()->setDefaultSectionSize(20);
+    const int widths[] = {30, 20, 103, 60};
+    for (int c = 0; c < 4; ++c)
+        Table->setColumnWidth(c, widths[c]);
+    col->addWidget(Table, 1);
+
+    PopupMenu1 = Named<QMenu>("PopupMenu1", this);
+    const char* items[][2] = {{"SelectAllItem", "Select All"}, {"CancelAllItem", "Cancel All"},
+                              {"AddItem", "Add"},             {"EditItem", "Edit"},
+                              {"DeleteItem", "Delete"},       {"ClearItem", "Clear"},
+                              {"ImportItem", "Impport"},      {"ExportItem", "Export"},
+                              {"SortItem", "Sort"}};
+    for (const auto& it : items)
+        PopupMenu1->addAction(QString::fromLatin1(it[1]))->setObjectName(QString::fromLatin1(it[0]));
+
+    Panel5 = Named<QFrame>("Panel5");
+    auto* bar = new QHBoxLayout(Panel5);
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(4);
+    ScanButton = Button("ScanButton", QStringLiteral("Scan"));
+    Add = Button("Add", QStringLiteral("Add"));
+    Import = Button("Import", QStringLiteral("Import"));
+    Export = Button("Export", QStringLiteral("Export"));
+    Sorting = Button("Sorting", QStringLiteral("Sort"));
+    for (QPushButton* b : {ScanButton, Add, Import, Export, Sorting})
+        bar->addWidget(b);
+    bar->addStretch(1);
+    FocusLabel = Named<QLabel>("FocusLabel", QStringLiteral("5"));
+    FocusTrack = Named<QSlider>("FocusTrack", Qt::Horizontal);
+    FocusTrack->setRange(5, 9);
+    FocusTrack->setValue(5);
+    FocusTrack->setFixedWidth(90);
+    Sobel = Named<QCheckBox>("Sobel", QStringLiteral("Focus"));
+    bar->addWidget(FocusLabel);
+    bar->addWidget(FocusTrack);
+    bar->addWidget(Sobel);
+    col->addWidget(Panel5);
+}
+
+void TForm1::BuildBottomPanel() {
+    Panel1 = Named<QFrame>("Panel1");
+    Panel1->setFixedHeight(27);
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(4);
+    RtspPlayButton = Button("RtspPlayButton", QStringLiteral("VLC RTSP"));
+    WebSnapButton = Button("WebSnapButton", QStringLiteral("WEB Snap"));
+    GetSnapButton = Button("GetSnapButton", QStringLiteral("JPEG Snap"));
+    VideoButton = Button("VideoButton", QStringLiteral("Start Video"));
+    PhotoButton = Button("PhotoButton", QStringLiteral("JPEG Photo"));
+    for (QPushButton* b : {RtspPlayButton, WebSnapButton, GetSnapButton, VideoButton, PhotoButton})
+        row->addWidget(b);
+    row->addStretch(1);
+
+    StreamType = Named<QComboBox>("StreamType");
+    StreamType->setFixedWidth(70);
+    Channel = Named<QComboBox>("Channel");
+    Channel->setFixedWidth(60);
+    SaveParamButton = Button("SaveParamButton", QStringLiteral("Save params"));
+    UpdateButton = Button("UpdateButton", QStringLiteral("Update program"));
+    OpenDirButton = Button("OpenDirButton", QStringLiteral("OpenDir"));
+    ExitButton = Button("ExitButton", QStringLiteral("Exit"));
+    row->addWidget(CaptionFor(StreamType, QStringLiteral("Тип:")));
+    row->addWidget(StreamType);
+    row->addWidget(CaptionFor(Channel, QStringLiteral("Channel:")));
+    row->addWidget(Channel);
+    for (QPushButton* b : {SaveParamButton, UpdateButton, OpenDirButton, ExitButton})
+        row->addWidget(b);
+}
+
+void TForm1::BuildStatusBar() {
+    StatusBar1 = Named<QStatusBar>("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[] = {200, 80, 80, 50};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel;
+        m_panels[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        m_panels[i]->setMinimumWidth(widths[i]);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        if (i < 3) {
+            m_panels[i]->setFixedWidth(widths[i]);
+            StatusBar1->addWidget(m_panels[i]);
+        } else {
+            StatusBar1->addWidget(m_panels[i], 1);
+        }
+    }
+    setStatusBar(StatusBar1);
+}
+
+void TForm1::ConnectFrame() {
+    connect(ExitButton, &QPushButton::clicked, this, &TForm1::ExitButtonClick);
+    connect(OpenDirButton, &QPushButton::clicked, this, &TForm1::OpenDirButtonClick);
+    connect(Table, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(Table->viewport()->mapToGlobal(at)); });
+    connect(TelnetEnButton, &QPushButton::clicked, this, &TForm1::TelnetEnButtonClick);
+    connect(Uart0EnButton, &QPushButton::clicked, this, &TForm1::Uart0EnButtonClick);
+    connect(Uart1EnButton, &QPushButton::clicked, this, &TForm1::Uart1EnButtonClick);
+    connect(DumpButton, &QPushButton::clicked, this, &TForm1::DumpButtonClick);
+    connect(ClearMtdButton, &QPushButton::clicked, this, &TForm1::ClearMtdButtonClick);
+    connect(ReadButton, &QPushButton::clicked, this, &TForm1::ReadButtonClick);
+    connect(ReadButton1, &QPushButton::clicked, this, &TForm1::ReadButton1Click);
+    connect(WriteButton, &QPushButton::clicked, this, &TForm1::WriteButtonClick);
+    connect(WriteButton1, &QPushButton::clicked, this, &TForm1::WriteButton1Click);
+}
+
+void TForm1::FormCreate() {
+    ReadSettingsFile();
+    UpdateButton->setEnabled(false);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet7), false);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet8), false);
+    setWindowTitle(QString::fromLatin1(WindowCaption) + QString::fromLatin1(MakersCredit));
+    for (QWidget* w : std::initializer_list<QWidget*>{TelnetEnButton, Uart0EnButton, Uart1EnButton,
+                                                      DumpButton, DumpPart, ClearMtdButton})
+        w->setVisible(false);
+
+    WifiTable->setRowCount(0);
+    WifiTable->setColumnCount(5);
+    WifiTable->setHorizontalHeaderLabels(
+        {QStringLiteral(" SSID"), QStringLiteral(" RSSI"), QStringLiteral(" Ch"),
+         QStringLiteral(" Auth"), QStringLiteral(" Type")});
+    Table->setRowCount(0);
+    Table->setHorizontalHeaderLabels({QStringLiteral(" №"), QString(), QStringLiteral(" IP address"),
+                                      QStringLiteral(" TCP port"), QStringLiteral(" MAC address"),
+                                      QStringLiteral(" Cloud ID"), QStringLiteral(" Name")});
+    EventTable->setRowCount(0);
+    EventTable->setColumnCount(4);
+    EventTable->setHorizontalHeaderLabels({QStringLiteral(" Дата"), QStringLiteral(" Тип"),
+                                           QStringLiteral(" Канал"), QStringLiteral(" Статус")});
+
+    SetDefault(QStringLiteral("Все"));
+    PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TForm1::FormShow() { SobelPanel->setVisible(false); }
+
+int TForm1::StretchColumnWidth(int tableWidth, int w0, int w1, int w2, int w3) {
+    return (tableWidth - w0 - w1 - w2 - w3 - 10) / 3;
+}
+
+void TForm1::FormResize() {
+    const int w = StretchColumnWidth(Table->width(), Table->columnWidth(0), Table->columnWidth(1),
+                                     Table->columnWidth(2), Table->columnWidth(3));
+    for (int c = 4; c <= 6; ++c)
+        Table->setColumnWidth(c, qMax(w, 20));
+
+    const int pages = PageControl1->height();
+    WifiGroupBox->setFixedHeight(qMax(pages - 260, 80));
+    WifiTable->setFixedHeight(qMax(WifiGroupBox->height() - 130, 40));
+    LogMemo1->setFixedHeight(qMax(pages - 50, 40));
+    EventTable->setFixedHeight(qMax(pages - 40, 40));
+    HeaderImage->update();
+    update();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // The children are laid out after the window's own resize; size the columns then.
+    QTimer::singleShot(0, this, &TForm1::FormResize);
+    FormResize();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+bool TForm1::FormCloseQuery() { return true; }
+
+bool TForm1::FormClose() {
+    if (!WriteSettingsFile())
+        return false;
+    TimerUDP->stop();
+    TimerKeepAlive->stop();
+    FPSTimer->stop();
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery() || !FormClose()) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    event->accept();
+}
+
+void TForm1::ExitButtonClick() { close(); }
+
+void TForm1::OpenDirButtonClick() { prompts().OpenWithDefault(ProgramFolder()); }
+
+void TForm1::GoHomeClick() { prompts().OpenWithDefault(QString::fromLatin1(HomePageUrl)); }
+
+void TForm1::TelnetEnButtonClick() {}
+void TForm1::Uart0EnButtonClick() {}
+void TForm1::Uart1EnButtonClick() {}
+void TForm1::DumpButtonClick() {}
+void TForm1::ClearMtdButtonClick() {}
+void TForm1::ReadButtonClick() {}
+void TForm1::ReadButton1Click() {}
+void TForm1::WriteButtonClick() {}
+void TForm1::WriteButton1Click() {}
+
+QString TForm1::PanelText(int index) const {
+    return (index >= 0 && index < 4) ? m_panels[index]->text() : QString();
+}
+
+void TForm1::SetPanelText(int index, const QString& text) {
+    if (index >= 0 && index < 4)
+        m_panels[index]->setText(text);
+}
+
+void TForm1::LogStatusBar(const QString& text) {
+    SetPanelText(PanelCount() - 1, text);
+    StatusBar1->repaint();
+}
+
+void TForm1::StopKeepAlive() { TimerKeepAlive->stop(); }
+
+void TForm1::RestartKeepAlive() { TimerKeepAlive->start(KeepAliveInterval * 1000); }
+
+void TForm1::ShowMessage(const QString& text) { LogStatusBar(text); }
+
+void TForm1::ProcessEvents() { QCoreApplication::processEvents(); }
+
+bool TForm1::LogEnabled() const { return LogEnable && LogEnable->isChecked(); }
+
+void TForm1::AppendLine(const QString& line) { LogMemo1->appendPlainText(line); }

@@ -1,0 +1,251 @@
+#pragma once
+
+#include "Exchange.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QWidget;
+class IpEdit;
+class IniFile;
+
+// The main window. Its implementation is spread over Unit1.cpp (frame, start-up,
+// shutdown, layout) and one Unit1_<Area>.cpp per area; each block below belongs to
+// the file named in its heading.
+class TForm1 : public QMainWindow, public ExchangeHooks, public ExchangeLogSink {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- Unit1.cpp: frame, start-up, shutdown, layout ----------------------------
+public slots:
+    void FormShow();
+    void FormResize();
+    void ExitButtonClick();
+    void OpenDirButtonClick();
+    void GoHomeClick();
+    // Buttons of the service functions this build does not offer: they do nothing.
+    void TelnetEnButtonClick();
+    void Uart0EnButtonClick();
+    void Uart1EnButtonClick();
+    void DumpButtonClick();
+    void ClearMtdButtonClick();
+    void ReadButtonClick();
+    void ReadButton1Click();
+    void WriteButtonClick();
+    void WriteButton1Click();
+
+public:
+    void FormCreate();
+    // Writes the settings file; false when a value stopped the writing (message shown).
+    bool FormClose();
+    // Whether the window may close now.
+    bool FormCloseQuery();
+
+    // Status bar: 0 connection state, 1 session id, 2 telnet state, last: messages.
+    QString PanelText(int index) const;
+    void SetPanelText(int index, const QString& text);
+    int PanelCount() const { return 4; }
+    void LogStatusBar(const QString& text);
+
+    // Width of the three stretching device-table columns for a table `tableWidth` wide.
+    static int StretchColumnWidth(int tableWidth, int w0, int w1, int w2, int w3);
+
+    // ExchangeHooks (the main connection) and ExchangeLogSink (the Log page).
+    void StopKeepAlive() override;
+    void RestartKeepAlive() override;
+    void ShowMessage(const QString& text) override;
+    void ProcessEvents() override;
+    bool LogEnabled() const override;
+    void AppendLine(const QString& line) override;
+
+    int KeepAliveInterval = 10; // seconds, set by the session
+    QString ListFileName;
+
+    // Top panel
+    QFrame* Panel3 = nullptr;
+    QLineEdit* User = nullptr;
+    QLineEdit* Password = nullptr;
+    QLineEdit* NewPassword = nullptr;
+    QPushButton* ChangePassButton = nullptr;
+    IpEdit* StartIP = nullptr;
+    QPushButton* AutorenumButton = nullptr;
+    QComboBox* SelectInterfaces = nullptr;
+    QComboBox* SelectIP = nullptr;
+    QLabel* HeaderImage = nullptr;
+
+    // Device area
+    QFrame* Panel4 = nullptr;
+    QFrame* SobelPanel = nullptr;
+    QTableWidget* Table = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QFrame* Panel5 = nullptr;
+    QPushButton* ScanButton = nullptr;
+    QPushButton* Add = nullptr;
+    QPushButton* Import = nullptr;
+    QPushButton* Export = nullptr;
+    QPushButton* Sorting = nullptr;
+    QLabel* FocusLabel = nullptr;
+    QSlider* FocusTrack = nullptr;
+    QCheckBox* Sobel = nullptr;
+
+    // Page list
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    QWidget* TabSheet6 = nullptr;
+    QWidget* TabSheet7 = nullptr;
+    QWidget* TabSheet8 = nullptr;
+
+    // Bottom panel
+    QFrame* Panel1 = nullptr;
+    QPushButton* RtspPlayButton = nullptr;
+    QPushButton* WebSnapButton = nullptr;
+    QPushButton* GetSnapButton = nullptr;
+    QPushButton* VideoButton = nullptr;
+    QPushButton* PhotoButton = nullptr;
+    QPushButton* ExitButton = nullptr;
+    QPushButton* OpenDirButton = nullptr;
+    QPushButton* UpdateButton = nullptr;
+    QPushButton* SaveParamButton = nullptr;
+    QComboBox* Channel = nullptr;
+    QComboBox* StreamType = nullptr;
+
+    // Status bar
+    QStatusBar* StatusBar1 = nullptr;
+
+    // Non-visual components
+    QTimer* TimerUDP = nullptr;
+    QTimer* TimerKeepAlive = nullptr;
+    QTimer* FPSTimer = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildFrame();
+    void BuildTopPanel();
+    void BuildDeviceArea();
+    void BuildBottomPanel();
+    void BuildStatusBar();
+    void ConnectFrame();
+    QLabel* m_panels[4] = {};
+    bool m_shown = false;
+    bool m_closed = false;
+
+    // ---- Unit1_SettingsTab.cpp: the Settings page and the settings file -----------
+public:
+    QCheckBox* CheckUpdate = nullptr;
+    QCheckBox* CheckOpenTableFile = nullptr;
+    QCheckBox* CheckSyncTimeOnSaveParam = nullptr;
+    QCheckBox* CheckStartVideoOnConnect = nullptr;
+    QCheckBox* CheckStartEventOnConnect = nullptr;
+    QLineEdit* EditUDPSearchTimeOut = nullptr;
+    QLineEdit* EditUDPSearchCount = nullptr;
+    QLineEdit* EditNVRSearchTimeOut = nullptr;
+    QLineEdit* EditTCP_ConnectTimeout = nullptr;
+    QLineEdit* EditTCP_ReadTimeout = nullptr;
+    QLineEdit* EditUpdateReadTimeout = nullptr;
+    QGroupBox* DefaultLanGroup = nullptr;
+    IpEdit* DefaultIPAddress = nullptr;
+    IpEdit* DefaultSubmask = nullptr;
+    IpEdit* DefaultGateWay = nullptr;
+    IpEdit* DefailtDNS1 = nullptr;
+    IpEdit* DefailtDNS2 = nullptr;
+    QCheckBox* DefaultDHCP_IPAdaptive = nullptr;
+    QLabel* GoHome = nullptr;
+
+private:
+    void BuildSettingsTab();
+    void ReadSettingsFile();
+    // Writes every key; false when a value stopped it (the message is shown).
+    bool WriteSettingsFile();
+    QWidget* SettingControl(const QString& name) const;
+
+    // ---- Unit1_SystemTab.cpp: the System page ---------------------------------------
+public:
+    QPushButton* TelnetEnButton = nullptr;
+    QPushButton* Uart0EnButton = nullptr;
+    QPushButton* Uart1EnButton = nullptr;
+    QPushButton* DumpButton = nullptr;
+    QCheckBox* DumpPart = nullptr;
+    QPushButton* ClearMtdButton = nullptr;
+    QPushButton* RebootButton = nullptr;
+
+private:
+    void BuildSystemTab();
+
+    // ---- Unit1_NetworkTab.cpp: the Network page -------------------------------------
+public:
+    QGroupBox* WifiGroupBox = nullptr;
+    QTableWidget* WifiTable = nullptr;
+
+private:
+    void BuildNetworkTab();
+
+    // ---- Unit1_AlarmTab.cpp: the Alarm page -----------------------------------------
+public:
+    QTableWidget* EventTable = nullptr;
+
+private:
+    void BuildAlarmTab();
+
+    // ---- Unit1_PageReset.cpp: resetting pages to their idle state -----------------
+public:
+    // "Все" (everything and the window-wide part), "Система", "Камера", "Сеть", "Аларм".
+    void SetDefault(const QString& PageName);
+
+    // ---- Unit1_TestLog.cpp: the Test and Log pages ----------------------------------
+public:
+    QPlainTextEdit* LogMemo1 = nullptr;
+    QCheckBox* LogEnable = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* SaveLogButton = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QPlainTextEdit* CompareMemo = nullptr;
+    QCheckBox* TrueCheck = nullptr;
+    QPushButton* CompareButton = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* ClearButton = nullptr;
+    QLineEdit* EditCmd = nullptr;
+    QLineEdit* EditCmdNumb = nullptr;
+    QLineEdit* EditCmd1 = nullptr;
+    QLineEdit* EditCmdNumb1 = nullptr;
+    QCheckBox* SeparateText = nullptr;
+    QPushButton* ReadButton = nullptr;
+    QPushButton* WriteButton = nullptr;
+    QPushButton* ReadButton1 = nullptr;
+    QPushButton* WriteButton1 = nullptr;
+    QPushButton* StartStream = nullptr;
+
+private:
+    void BuildTestTab();
+    void BuildLogTab();
+};
+
+// The program's home page, opened by the link on the Settings page.
+extern const char* const HomePageUrl;

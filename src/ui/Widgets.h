@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// An IPv4 address editor: a line edit that accepts only a dotted address being typed.
+class IpEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit IpEdit(QWidget* parent = nullptr);
+};
+
+// Creates a control of type T with its objectName set, as every named control has.
+template <typename T, typename... Args>
+T* Named(const char* name, Args&&... args) {
+    T* w = new T(std::forward<Args>(args)...);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// The label of a labelled control, named "<control>Label" so tests can find it.
+QLabel* CaptionFor(QWidget* control, const QString& text);

@@ -1,0 +1,189 @@
+#include "FakePrompts.h"
+#include "IniFile.h"
+#include "Unit1.h"
+#include "Widgets.h"
+
+#include <QMenu>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QString iniPath() const { return home.filePath("Torvin_LQ.ini"); }
+
+    template <typename T>
+    static T* child(QWidget& w, const char* name) {
+        T* c = w.findChild<T*>(QString::fromLatin1(name));
+        if (!c)
+            qWarning("no control %s", name);
+        return c;
+    }
+
+private slots:
+    void initTestCase() { qputenv("TORVIN_LQ_HOME", home.path().toLocal8Bit()); }
+    void init() { QFile::remove(iniPath()); }
+
+    void frameControls() {
+        TForm1 form;
+        const char* names[] = {
+            "Panel3", "User", "Password", "NewPassword", "ChangePassButton", "StartIP",
+            "AutorenumButton", "SelectInterfaces", "SelectIP", "HeaderImage", "Panel4",
+            "SobelPanel", "Table", "PopupMenu1", "Panel5", "ScanButton", "Add", "Import", "Export",
+            "Sorting", "FocusLabel", "FocusTrack", "Sobel", "PageControl1", "Panel1",
+            "RtspPlayButton", "WebSnapButton", "GetSnapButton", "VideoButton", "PhotoButton",
+            "ExitButton", "OpenDirButton", "UpdateButton", "SaveParamButton", "Channel",
+            "StreamType", "StatusBar1", "GoHome", "LogMemo1", "LogEnable", "TimerUDP",
+            "TimerKeepAlive", "FPSTimer", "WifiTable", "EventTable", "WifiGroupBox"};
+        for (const char* n : names)
+            QVERIFY2(form.findChild<QObject*>(QString::fromLatin1(n)), n);
+        QVERIFY(form.windowTitle().startsWith("Torvin_LQ Portable version (2020)"));
+        QCOMPARE(child<QLineEdit>(form, "User")->text(), QString("admin"));
+        QVERIFY(!form.UpdateButton->isEnabled());
+        QCOMPARE(form.Table->columnCount(), 7);
+        QCOMPARE(form.Table->horizontalHeaderItem(2)->text(), QString(" IP address"));
+        QCOMPARE(form.EventTable->horizontalHeaderItem(0)->text(), QString(" Дата"));
+        QCOMPARE(form.WifiTable->horizontalHeaderItem(4)->text(), QString(" Type"));
+        QStringList menu;
+        for (QAction* a : form.PopupMenu1->actions())
+            menu << a->text();
+        QCOMPARE(menu, QStringList({"Select All", "Cancel All", "Add", "Edit", "Delete", "Clear",
+                                    "Impport", "Export", "Sort"}));
+        for (QWidget* hidden : {static_cast<QWidget*>(form.TelnetEnButton), static_cast<QWidget*>(form.DumpPart),
+                                static_cast<QWidget*>(form.ClearMtdButton)})
+            QVERIFY(hidden->isHidden());
+    }
+
+    void pagesInOrder() {
+        TForm1 form;
+        QTabWidget* pages = form.PageControl1;
+        QStringList captions;
+        for (int i = 0; i < pages->count(); ++i)
+            captions << pages->tabText(i);
+        QCOMPARE(captions, QStringList({"System", "Camera", "Network", "Alarm", "PTZ", "Settings",
+                                        "Тест", "Log"}));
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(pages->isTabVisible(i));
+        QVERIFY(!pages->isTabVisible(6));
+        QVERIFY(!pages->isTabVisible(7));
+        QCOMPARE(pages->currentWidget(), form.TabSheet1);
+    }
+
+    void idleStatusBar() {
+        TForm1 form;
+        QCOMPARE(form.PanelText(0), QString("Отключен"));
+        QCOMPARE(form.PanelText(1), QString("0x00000000"));
+        QCOMPARE(form.PanelText(2), QString("Telnet:"));
+        QCOMPARE(form.PanelText(3), QString());
+        form.LogStatusBar("Поиск...");
+        QCOMPARE(form.PanelText(form.PanelCount() - 1), QString("Поиск..."));
+        for (QWidget* b : {form.SaveParamButton, form.VideoButton, form.RebootButton})
+            QVERIFY(!b->isEnabled());
+        QVERIFY(!form.Channel->isEnabled());
+    }
+
+    void settingsDefaultsShown() {
+        TForm1 form;
+        QCOMPARE(form.EditUDPSearchTimeOut->text(), QString("3000"));
+        QCOMPARE(form.EditUDPSearchCount->text(), QString("3"));
+        QCOMPARE(form.EditNVRSearchTimeOut->text(), QString("10000"));
+        QCOMPARE(form.EditTCP_ConnectTimeout->text(), QString("3000"));
+        QCOMPARE(form.EditTCP_ReadTimeout->text(), QString("3000"));
+        QCOMPARE(form.EditUpdateReadTimeout->text(), QString("30000"));
+        QCOMPARE(form.DefaultIPAddress->text(), QString("192.168.1.10"));
+        QCOMPARE(form.DefaultSubmask->text(), QString("255.255.255.0"));
+        QCOMPARE(form.DefaultGateWay->text(), QString("192.168.1.1"));
+        QCOMPARE(form.FocusTrack->value(), 5);
+        QVERIFY(form.CheckUpdate->isChecked());
+        QVERIFY(form.CheckOpenTableFile->isChecked());
+        QVERIFY(!form.DefaultDHCP_IPAdaptive->isChecked());
+        QVERIFY(form.ListFileName.isEmpty());
+    }
+
+    void shutdownWritesWhatStartupReads() {
+        {
+            TForm1 form;
+            form.show();
+            form.EditUDPSearchCount->setText("5");
+            form.CheckUpdate->setChecked(false);
+            form.DefailtDNS2->setText("8.8.8.8");
+            form.FocusTrack->setValue(8);
+            form.ListFileName = "/data/list.csv";
+            QVERIFY(form.close());
+        }
+        IniFile ini(iniPath());
+        QVERIFY(ini.Load());
+        QCOMPARE(ini.ReadString("LAN", "DefailtDNS2", ""), QString("8.8.8.8"));
+        TForm1 again;
+        QCOMPARE(again.EditUDPSearchCount->text(), QString("5"));
+        QVERIFY(!again.CheckUpdate->isChecked());
+        QCOMPARE(again.DefailtDNS2->text(), QString("8.8.8.8"));
+        QCOMPARE(again.FocusTrack->value(), 8);
+        QCOMPARE(again.ListFileName, QString("/data/list.csv"));
+    }
+
+    void badNumberKeepsWindowOpen() {
+        FakePrompts fake;
+        TForm1 form;
+        form.show();
+        form.EditTCP_ReadTimeout->setText("30.00");
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(fake.Texts(), QStringList({"'30.00' is not a valid integer value"}));
+        IniFile ini(iniPath());
+        QVERIFY(ini.Load());
+        QCOMPARE(ini.ReadString("TCP", "TCP_ConnectTimeout", ""), QString("3000"));
+        QVERIFY(!ini.Contains("TCP", "TCP_ReadTimeout"));
+        form.EditTCP_ReadTimeout->setText("3000");
+        QVERIFY(form.close());
+    }
+
+    void numericEditsTakeDigitsOnly() {
+        TForm1 form;
+        form.show();
+        QLineEdit* e = form.EditUDPSearchCount;
+        e->clear();
+        QTest::keyClicks(e, "4a0-9.x");
+        QCOMPARE(e->text(), QString("409."));
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QCOMPARE(e->text(), QString("409"));
+    }
+
+    void stretchColumns() {
+        QCOMPARE(TForm1::StretchColumnWidth(600, 30, 20, 103, 60), 125);
+        TForm1 form;
+        form.show();
+        form.resize(1300, 700);
+        QTest::qWait(50);
+        const int w = form.Table->columnWidth(4);
+        QCOMPARE(form.Table->columnWidth(5), w);
+        QCOMPARE(form.Table->columnWidth(6), w);
+        QCOMPARE(w, TForm1::StretchColumnWidth(form.Table->width(), form.Table->columnWidth(0),
+                                               form.Table->columnWidth(1), form.Table->columnWidth(2),
+                                               form.Table->columnWidth(3)));
+    }
+
+    void desktopActionsGoThroughPrompts() {
+        FakePrompts fake;
+        TForm1 form;
+        QTest::mouseClick(form.OpenDirButton, Qt::LeftButton);
+        form.GoHomeClick();
+        QCOMPARE(fake.opened, QStringList({home.path(), QString::fromLatin1(HomePageUrl)}));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
