@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTcpSocket>
 
 namespace {
@@ -67,6 +68,17 @@ QString BytesToText(const QByteArray& bytes, int start) {
     if (start < 0 || start >= bytes.size())
         return QString();
     return QString::fromLatin1(bytes.constData() + start, bytes.size() - start);
+}
+
+QString DeviceText(const QByteArray& bytes, int start) {
+    if (start < 0 || start >= bytes.size())
+        return QString();
+    const QByteArrayView view(bytes.constData() + start, bytes.size() - start);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(view.data(), view.size());
 }
 
 QString MaskSecrets(const QString& text) {

@@ -41,6 +41,11 @@ QString BytesToHex(const QByteArray& bytes, int count);
 // One character per byte from `start` on, no decoding.
 QString BytesToText(const QByteArray& bytes, int start);
 
+// A device text to keep and show: the bytes from `start` on decoded as UTF-8 when they
+// are valid UTF-8, one character per byte otherwise. Sending the kept text back as UTF-8
+// then gives the device its own bytes again.
+QString DeviceText(const QByteArray& bytes, int start = 0);
+
 // Replaces the values of "PassWord", "NewPassWord" and "Password" with asterisks.
 QString MaskSecrets(const QString& text);
 

@@ -230,29 +230,32 @@ QString HexToIP(const QString& hex) {
     return parts.join(u'.');
 }
 
+// Every part is converted first (a part that is not a decimal number raises), then the
+// number of parts is checked.
 QString IPToHex(const QString& ip) {
     const QStringList parts = ip.split(u'.');
-    if (parts.size() != 4)
+    QList<int> v;
+    for (const QString& p : parts)
+        v << DecimalPart(p, ip);
+    if (v.size() != 4)
         return QString();
     QString out = QStringLiteral("0x");
-    for (int i = 3; i >= 0; --i) {
-        const int v = DecimalPart(parts.at(i), ip);
-        out += QStringLiteral("%1").arg(uint(v), 2, 16, QLatin1Char('0')).toUpper();
-    }
+    for (int i = 3; i >= 0; --i)
+        out += QStringLiteral("%1").arg(uint(v[i]) & 0xFFFFFFFFu, 2, 16, QLatin1Char('0')).toUpper();
     return out;
 }
 
 QString IPAddLast(const QString& ip, int n) {
     const QStringList parts = ip.split(u'.');
-    if (parts.size() != 4)
+    QList<int> v;
+    for (const QString& p : parts)
+        v << DecimalPart(p, ip);
+    if (v.size() != 4)
         return QString();
-    int v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = DecimalPart(parts.at(i), ip);
-    v[3] += n;
-    if (v[3] > 255)
+    const qint64 last = qint64(v[3]) + n;
+    if (last > 255)
         return QString();
-    return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
+    return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(last);
 }
 
 qint32 ValueToInt(const QString& value) {

@@ -1,6 +1,10 @@
 #include "Unit1.h"
 
+#include "DeviceGrid.h"
+#include "KeyFilters.h"
 #include "ProgramFolder.h"
+#include "UdpSearch.h"
+#include "Unit2.h"
 #include "Prompts.h"
 #include "Widgets.h"
 
@@ -23,6 +27,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -119,12 +124,16 @@ void TForm1::BuildFrame() {
     BuildTestTab();
     BuildLogTab();
 
-    TimerUDP = Named<QTimer>("TimerUDP", this);
-    TimerUDP->setInterval(3000);
+    IdTCPClient = Named<QTcpSocket>("IdTCPClient", this);
+    IdTCPClientStream = Named<QTcpSocket>("IdTCPClientStream", this);
+    Search = new UdpSearch(this);
+    TimerUDP = Search->Timer();
     TimerKeepAlive = Named<QTimer>("TimerKeepAlive", this);
     TimerKeepAlive->setInterval(3000);
     FPSTimer = Named<QTimer>("FPSTimer", this);
     FPSTimer->setInterval(1000);
+
+    Form2 = new TForm2(this);
 
     ConnectFrame();
     SetExchangeLogSink(this);
@@ -174,6 +183,8 @@ void TForm1::BuildTopPanel() {
 
     SelectInterfaces = Named<QComboBox>("SelectInterfaces");
     SelectIP = Named<QComboBox>("SelectIP");
+    InstallNoTypingFilter(SelectInterfaces);
+    InstallNoTypingFilter(SelectIP);
     labelled(SelectInterfaces, QStringLiteral("Interface"), 220);
     labelled(SelectIP, QStringLiteral("IP"), 120);
     row->addStretch(1);
@@ -195,27 +206,29 @@ void TForm1::BuildDeviceArea() {
     SobelPanel->setFixedHeight(24);
     col->addWidget(SobelPanel);
 
-    Table = Named<QTableWidget>("Table", 0, 7);
-    Table->verticalHeader()->hide();
-    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Table->setSelectionMode(QAbstractItemView::SingleSelection);
-    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Table->setContextMenuPolicy(Qt::CustomContextMenu);
-    Table->horizontalHeader()->setHighlightSections(false);
-    Table->verticalHeader()->setDefaultSectionSize(20);
-    const int widths[] = {30, 20, 103, 60};
-    for (int c = 0; c < 4; ++c)
-        Table->setColumnWidth(c, widths[c]);
+    BuildDeviceTable();
     col->addWidget(Table, 1);
 
     PopupMenu1 = Named<QMenu>("PopupMenu1", this);
-    const char* items[][2] = {{"SelectAllItem", "Select All"}, {"CancelAllItem", "Cancel All"},
-                              {"AddItem", "Add"},             {"EditItem", "Edit"},
-                              {"DeleteItem", "Delete"},       {"ClearItem", "Clear"},
-                              {"ImportItem", "Impport"},      {"ExportItem", "Export"},
-                              {"SortItem", "Sort"}};
-    for (const auto& it : items)
-        PopupMenu1->addAction(QString::fromLatin1(it[1]))->setObjectName(QString::fromLatin1(it[0]));
+    struct Item {
+        const char* name;
+        const char* caption;
+        void (TForm1::*handler)();
+    };
+    const Item items[] = {{"SelectAll", "Select All", &TForm1::SelectAllClick},
+                          {"CancelAll", "Cancel All", &TForm1::CancelAllClick},
+                          {"AddTable", "Add", &TForm1::AddTableClick},
+                          {"EditTable", "Edit", &TForm1::EditTableClick},
+                          {"DeleteTable", "Delete", &TForm1::DeleteTableClick},
+                          {"ClearTable", "Clear", &TForm1::ClearTableClick},
+                          {"ImportTable", "Impport", &TForm1::ImportTableClick},
+                          {"ExportTable", "Export", &TForm1::ExportTableClick},
+                          {"SortTable", "Sort", &TForm1::SortTableClick}};
+    for (const Item& it : items) {
+        QAction* a = PopupMenu1->addAction(QString::fromLatin1(it.caption));
+        a->setObjectName(QString::fromLatin1(it.name));
+        connect(a, &QAction::triggered, this, it.handler);
+    }
 
     Panel5 = Named<QFrame>("Panel5");
     auto* bar = new QHBoxLayout(Panel5);
@@ -257,8 +270,10 @@ void TForm1::BuildBottomPanel() {
     row->addStretch(1);
 
     StreamType = Named<QComboBox>("StreamType");
+    InstallNoTypingFilter(StreamType);
     StreamType->setFixedWidth(70);
     Channel = Named<QComboBox>("Channel");
+    InstallNoTypingFilter(Channel);
     Channel->setFixedWidth(60);
     SaveParamButton = Button("SaveParamButton", QStringLiteral("Save params"));
     UpdateButton = Button("UpdateButton", QStringLiteral("Update program"));
@@ -294,6 +309,19 @@ void TForm1::BuildStatusBar() {
 
 void TForm1::ConnectFrame() {
     connect(ExitButton, &QPushButton::clicked, this, &TForm1::ExitButtonClick);
+    connect(ScanButton, &QPushButton::clicked, this, &TForm1::ScanButtonClick);
+    connect(Add, &QPushButton::clicked, this, &TForm1::AddTableClick);
+    connect(Import, &QPushButton::clicked, this, &TForm1::ImportTableClick);
+    connect(Export, &QPushButton::clicked, this, &TForm1::ExportTableClick);
+    connect(Sorting, &QPushButton::clicked, this, &TForm1::SortTableClick);
+    connect(Search, &UdpSearch::datagramReceived, this, &TForm1::IdUDPServerUDPRead);
+    connect(TimerUDP, &QTimer::timeout, this, &TForm1::TimerUDPTimer);
+    connect(SelectInterfaces, &QComboBox::activated, this, &TForm1::SelectInterfacesChange);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(SaveLogButton, &QPushButton::clicked, this, &TForm1::SaveLogButtonClick);
+    connect(ClearButton, &QPushButton::clicked, this, &TForm1::ClearButtonClick);
+    connect(CompareButton, &QPushButton::clicked, this, &TForm1::CompareButtonClick);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(OpenDirButton, &QPushButton::clicked, this, &TForm1::OpenDirButtonClick);
     connect(Table, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Table->viewport()->mapToGlobal(at)); });
@@ -334,6 +362,13 @@ void TForm1::FormCreate() {
 
     SetDefault(QStringLiteral("Все"));
     PageControl1->setCurrentWidget(TabSheet1);
+    ReadLanInterfaces();
+    if (CheckOpenTableFile->isChecked() && !ListFileName.isEmpty())
+        ImportTableFile(ListFileName);
+}
+
+bool TForm1::SessionOpen() const {
+    return IdTCPClient->state() == QAbstractSocket::ConnectedState;
 }
 
 void TForm1::FormShow() { SobelPanel->setVisible(false); }
@@ -377,9 +412,12 @@ bool TForm1::FormCloseQuery() { return true; }
 bool TForm1::FormClose() {
     if (!WriteSettingsFile())
         return false;
+    IdTCPClient->abort();
+    IdTCPClientStream->abort();
     TimerUDP->stop();
     TimerKeepAlive->stop();
     FPSTimer->stop();
+    Search->StopListening();
     return true;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Exchange.h"
+#include "Interfaces.h"
+#include "TableString.h"
 
 #include <QMainWindow>
 #include <QString>
 
 class QCheckBox;
+class QHostAddress;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -22,6 +25,10 @@ class QTimer;
 class QWidget;
 class IpEdit;
 class IniFile;
+class DeviceGrid;
+class QTcpSocket;
+class TForm2;
+class UdpSearch;
 
 // The main window. Its implementation is spread over Unit1.cpp (frame, start-up,
 // shutdown, layout) and one Unit1_<Area>.cpp per area; each block below belongs to
@@ -93,7 +100,7 @@ public:
     // Device area
     QFrame* Panel4 = nullptr;
     QFrame* SobelPanel = nullptr;
-    QTableWidget* Table = nullptr;
+    DeviceGrid* Table = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QFrame* Panel5 = nullptr;
     QPushButton* ScanButton = nullptr;
@@ -134,6 +141,9 @@ public:
     QStatusBar* StatusBar1 = nullptr;
 
     // Non-visual components
+    QTcpSocket* IdTCPClient = nullptr;       // the session connection
+    QTcpSocket* IdTCPClientStream = nullptr; // kept for the video stream, not connected here
+    UdpSearch* Search = nullptr;             // the search's sender and listener
     QTimer* TimerUDP = nullptr;
     QTimer* TimerKeepAlive = nullptr;
     QTimer* FPSTimer = nullptr;
@@ -154,6 +164,66 @@ private:
     bool m_shown = false;
     bool m_closed = false;
 
+    // Dialogs
+    TForm2* Form2 = nullptr;
+
+    // Whether a device session is open on the main connection.
+    bool SessionOpen() const;
+
+    // ---- Unit1_DeviceTable.cpp: the device list and its table ----------------------
+public:
+    QList<TableString> TableStrings;
+    int ActiveIndex = 0;
+
+    void SortingIP();
+    void UDP_UpdatePages();
+    // column and row in the table's numbering (row 0 is the header); false refuses.
+    bool TableSelectCell(int ACol, int ARow);
+    // Whether a table row (1 = first device) is the one panel 0 shows as connected.
+    bool RowConnected(int ARow) const;
+    // Sets the cells of table row ARow (1 = first device) and its number.
+    void SetTableRow(int ARow, const QStringList& columns2to6);
+    QString CellText(int ACol, int ARow) const;
+
+public slots:
+    void SelectAllClick();
+    void CancelAllClick();
+    void SortTableClick();
+
+private:
+    void BuildDeviceTable();
+    void TableCurrentChanged(int row, int column);
+
+    // ---- Unit1_DeviceList.cpp: editing the list and the list file -------------------
+public slots:
+    void AddTableClick();
+    void EditTableClick();
+    void DeleteTableClick();
+    void ClearTableClick();
+    void ImportTableClick();
+    void ExportTableClick();
+
+public:
+    void ImportTableFile(const QString& path);
+    void Renumeration();
+
+    // ---- Unit1_Search.cpp: the UDP device search ------------------------------------
+public slots:
+    void ScanButtonClick();
+    void IdUDPServerUDPRead(const QByteArray& data, const QHostAddress& from, quint16 port);
+    void TimerUDPTimer();
+
+private:
+    bool m_searchCursor = false;
+
+    // ---- Unit1_Interfaces.cpp: the PC's network adapters ----------------------------
+public:
+    QList<InterfaceList> InterfaceLists;
+    void ReadLanInterfaces();
+public slots:
+    void SelectInterfacesChange(int index);
+
+public:
     // ---- Unit1_SettingsTab.cpp: the Settings page and the settings file -----------
 public:
     QCheckBox* CheckUpdate = nullptr;
@@ -185,21 +255,81 @@ private:
 
     // ---- Unit1_SystemTab.cpp: the System page ---------------------------------------
 public:
+    QLineEdit* HardWare = nullptr;
+    QLineEdit* CloudID = nullptr;
+    QLineEdit* SoftWareVersion = nullptr;
+    QLineEdit* BuildTime = nullptr;
+    QLineEdit* DeviceType = nullptr;
+    QLineEdit* ChannelNum = nullptr;
+    QLineEdit* Aging = nullptr;
+    QComboBox* DateFormat = nullptr;
+    QComboBox* DateSeparator = nullptr;
+    QComboBox* TimeFormat = nullptr;
+    QComboBox* TimeZone = nullptr;
+    QComboBox* VideoFormat = nullptr;
+    QComboBox* Language = nullptr;
+    QComboBox* AutoReboot = nullptr;
+    QComboBox* AutoRebootTime = nullptr;
+    QPushButton* DownloadSettingsButton = nullptr;
+    QPushButton* UploadSettingsButton = nullptr;
+    QPushButton* DownloadOPLogButton = nullptr;
+    QPushButton* DeleteOPLogButton = nullptr;
+    QPushButton* ResetSettingsButton = nullptr;
+    QPushButton* RebootButton = nullptr;
+    QPushButton* SetCurrentTimeButton = nullptr;
+    QPushButton* OnlineUpgradeButton = nullptr;
+    QPushButton* LocalUpgradeButton = nullptr;
+    QPushButton* DVRChannel = nullptr;
     QPushButton* TelnetEnButton = nullptr;
     QPushButton* Uart0EnButton = nullptr;
     QPushButton* Uart1EnButton = nullptr;
     QPushButton* DumpButton = nullptr;
     QCheckBox* DumpPart = nullptr;
     QPushButton* ClearMtdButton = nullptr;
-    QPushButton* RebootButton = nullptr;
 
 private:
     void BuildSystemTab();
 
     // ---- Unit1_NetworkTab.cpp: the Network page -------------------------------------
 public:
+    QLineEdit* HostName = nullptr;
+    QComboBox* TransferPlan = nullptr;
+    QLineEdit* HttpPort = nullptr;
+    QLineEdit* TcpPort = nullptr;
+    QLineEdit* UdpPort = nullptr;
+    QLineEdit* RtspPort = nullptr;
+    QCheckBox* RTSP = nullptr;
+    QGroupBox* LanGroupBox = nullptr;
+    IpEdit* IP = nullptr;
+    IpEdit* Submask = nullptr;
+    IpEdit* GateWay = nullptr;
+    IpEdit* DNS1 = nullptr;
+    IpEdit* DNS2 = nullptr;
+    QCheckBox* DHCP = nullptr;
+    QCheckBox* IPAdapt = nullptr;
+    QPushButton* IPDefaultButton = nullptr;
+    QPushButton* IPSetButton = nullptr;
+    QPushButton* CopyDNSButton = nullptr;
+    QPushButton* GoogleDNSButton = nullptr;
+    QCheckBox* OnlineUpgrade = nullptr;
+    QCheckBox* AutoOnlineUpgrade = nullptr;
+    QCheckBox* NAT = nullptr;
+    QCheckBox* PMS = nullptr;
+    QCheckBox* NTP = nullptr;
     QGroupBox* WifiGroupBox = nullptr;
+    IpEdit* Wifi_IP = nullptr;
+    IpEdit* Wifi_Submask = nullptr;
+    IpEdit* Wifi_GateWay = nullptr;
+    QCheckBox* Wifi_DHCP = nullptr;
+    QCheckBox* Wifi = nullptr;
+    QLineEdit* Wifi_SSID = nullptr;
+    QLineEdit* Wifi_pass = nullptr;
+    QLineEdit* Wifi_Auth = nullptr;
+    QLineEdit* Wifi_Encrypt = nullptr;
+    QPushButton* WiFiIPSetButton = nullptr;
+    QPushButton* WiFiScanButton = nullptr;
     QTableWidget* WifiTable = nullptr;
+    bool ConnectedViaWifi = false;
 
 private:
     void BuildNetworkTab();
@@ -207,6 +337,19 @@ private:
     // ---- Unit1_AlarmTab.cpp: the Alarm page -----------------------------------------
 public:
     QTableWidget* EventTable = nullptr;
+    QPushButton* EventEnButton = nullptr;
+    QPushButton* EventClearButton = nullptr;
+    QCheckBox* MotionDetect = nullptr;
+    QCheckBox* BlindDetect = nullptr;
+    QCheckBox* LossDetect = nullptr;
+    QCheckBox* AlarmIn = nullptr;
+    QCheckBox* VideoAnalyze = nullptr;
+    QCheckBox* HumanDetection = nullptr;
+    QCheckBox* NetIPConflict = nullptr;
+    QCheckBox* StorageFailure = nullptr;
+    QCheckBox* StorageNotExist = nullptr;
+    QCheckBox* StorageLowSpace = nullptr;
+    QCheckBox* NetAbort = nullptr;
 
 private:
     void BuildAlarmTab();
@@ -241,6 +384,13 @@ public:
     QPushButton* ReadButton1 = nullptr;
     QPushButton* WriteButton1 = nullptr;
     QPushButton* StartStream = nullptr;
+
+public slots:
+    void Button2Click();
+    void SaveLogButtonClick();
+    void ClearButtonClick();
+    void CompareButtonClick();
+    void Button1Click();
 
 private:
     void BuildTestTab();

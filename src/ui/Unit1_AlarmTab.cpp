@@ -2,16 +2,56 @@
 
 #include "Widgets.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 void TForm1::BuildAlarmTab() {
-    auto* page = new QVBoxLayout(TabSheet4);
+    auto* page = new QHBoxLayout(TabSheet4);
     page->setContentsMargins(4, 4, 4, 4);
+
+    auto* events = new QVBoxLayout;
     EventTable = Named<QTableWidget>("EventTable", 0, 4);
     EventTable->verticalHeader()->hide();
     EventTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    page->addStretch(1);
-    page->addWidget(EventTable);
+    EventTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    events->addWidget(EventTable, 1);
+    auto* buttons = new QHBoxLayout;
+    EventEnButton = Named<QPushButton>("EventEnButton", QStringLiteral("Enable events"));
+    EventClearButton = Named<QPushButton>("EventClearButton", QStringLiteral("Clear"));
+    buttons->addWidget(EventEnButton);
+    buttons->addWidget(EventClearButton);
+    events->addLayout(buttons);
+    page->addLayout(events, 1);
+
+    auto* right = new QVBoxLayout;
+    auto group = [right](const char* name, const QString& caption,
+                         std::initializer_list<std::pair<QCheckBox**, std::pair<const char*, const char*>>> boxes) {
+        auto* g = Named<QGroupBox>(name, caption);
+        auto* col = new QVBoxLayout(g);
+        for (const auto& [slot, text] : boxes) {
+            *slot = Named<QCheckBox>(text.first, QString::fromUtf8(text.second));
+            col->addWidget(*slot);
+        }
+        right->addWidget(g);
+    };
+    group("ChannelEventsGroupBox", QStringLiteral(" Channels events "),
+          {{&MotionDetect, {"MotionDetect", "Motion"}},
+           {&BlindDetect, {"BlindDetect", "Blind"}},
+           {&LossDetect, {"LossDetect", "Video loss"}},
+           {&AlarmIn, {"AlarmIn", "Alarm in"}},
+           {&VideoAnalyze, {"VideoAnalyze", "VideoAnalyze"}},
+           {&HumanDetection, {"HumanDetection", "Human"}}});
+    group("DeviceErrorsGroupBox", QStringLiteral(" Device errors "),
+          {{&NetIPConflict, {"NetIPConflict", "IP conflict"}},
+           {&StorageFailure, {"StorageFailure", "Storage failure"}},
+           {&StorageNotExist, {"StorageNotExist", "Storage not exist"}},
+           {&StorageLowSpace, {"StorageLowSpace", "Disk full"}},
+           {&NetAbort, {"NetAbort", "Connection failure"}}});
+    right->addStretch(1);
+    page->addLayout(right);
 }

@@ -2,11 +2,51 @@
 
 #include "Widgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+namespace {
+
+void Empty(std::initializer_list<QLineEdit*> edits) {
+    for (QLineEdit* e : edits) {
+        e->clear();
+        e->setEnabled(false);
+    }
+}
+
+// Lists keep their items; only the shown text goes.
+void Empty(std::initializer_list<QComboBox*> lists) {
+    for (QComboBox* c : lists) {
+        if (c->isEditable())
+            c->setEditText(QString());
+        else
+            c->setCurrentIndex(-1);
+        c->setEnabled(false);
+    }
+}
+
+void Disable(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets)
+        w->setEnabled(false);
+}
+
+void Untick(std::initializer_list<QCheckBox*> boxes) {
+    for (QCheckBox* c : boxes) {
+        c->setChecked(false);
+        c->setEnabled(false);
+    }
+}
+
+void HeaderOnly(QTableWidget* table) {
+    table->setRowCount(0);
+    table->setEnabled(false);
+}
+
+} // namespace
 
 void TForm1::SetDefault(const QString& PageName) {
     const bool all = PageName == QStringLiteral("Все");
@@ -18,12 +58,41 @@ void TForm1::SetDefault(const QString& PageName) {
         SetPanelText(2, QStringLiteral("Telnet:"));
         LogStatusBar(QString());
         StartIP->clear();
-        for (QPushButton* b : {WebSnapButton, GetSnapButton, RtspPlayButton, SaveParamButton,
-                               RebootButton, VideoButton, PhotoButton})
-            b->setEnabled(false);
+        Disable({WebSnapButton, GetSnapButton, RtspPlayButton, SaveParamButton, RebootButton,
+                 VideoButton, PhotoButton});
         for (QComboBox* c : {Channel, StreamType}) {
             c->clear();
             c->setEnabled(false);
         }
+    }
+
+    if (all || PageName == QStringLiteral("Система")) {
+        Empty({ChannelNum, DeviceType, Aging, CloudID, HardWare, SoftWareVersion, BuildTime});
+        Empty({TimeZone, DateFormat, DateSeparator, TimeFormat, VideoFormat, Language, AutoReboot,
+               AutoRebootTime});
+        TelnetEnButton->setText(QStringLiteral("Включить Telnet"));
+        Disable({LocalUpgradeButton, OnlineUpgradeButton, DownloadOPLogButton, DeleteOPLogButton,
+                 DownloadSettingsButton, UploadSettingsButton, SetCurrentTimeButton, TelnetEnButton,
+                 Uart0EnButton, Uart1EnButton, ResetSettingsButton, DVRChannel, DumpButton,
+                 ClearMtdButton});
+        Untick({DumpPart});
+    }
+
+    if (all || PageName == QStringLiteral("Сеть")) {
+        Untick({OnlineUpgrade, AutoOnlineUpgrade, NAT, IPAdapt, DHCP, Wifi, Wifi_DHCP, NTP, PMS, RTSP});
+        Empty({Wifi_IP, Wifi_Submask, Wifi_GateWay, Wifi_SSID, Wifi_pass, RtspPort, IP, Submask,
+               GateWay, TcpPort, UdpPort, HttpPort, HostName, DNS1, DNS2});
+        Empty({TransferPlan});
+        Disable({Wifi_Auth, Wifi_Encrypt, WiFiIPSetButton, WiFiScanButton, IPSetButton,
+                 IPDefaultButton, CopyDNSButton, GoogleDNSButton});
+        HeaderOnly(WifiTable);
+        ConnectedViaWifi = false;
+    }
+
+    if (all || PageName == QStringLiteral("Аларм")) {
+        Disable({EventEnButton, EventClearButton});
+        HeaderOnly(EventTable);
+        Untick({MotionDetect, BlindDetect, LossDetect, AlarmIn, VideoAnalyze, HumanDetection,
+                NetIPConflict, StorageFailure, StorageNotExist, StorageLowSpace, NetAbort});
     }
 }

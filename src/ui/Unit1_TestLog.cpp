@@ -1,6 +1,12 @@
 #include "Unit1.h"
 
+#include "DatedFileName.h"
+#include "Prompts.h"
+#include "TextCompare.h"
 #include "Widgets.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -84,4 +90,54 @@ void TForm1::BuildTestTab() {
 
     CompareMemo = Named<QPlainTextEdit>("CompareMemo");
     page->addWidget(CompareMemo, 1);
+}
+
+void TForm1::Button2Click() { LogMemo1->clear(); }
+
+void TForm1::SaveLogButtonClick() {
+    if (LogMemo1->document()->isEmpty()) {
+        prompts().Message(this, Prompts::Warning, QStringLiteral("Нет данных для сохранения"));
+        return;
+    }
+    const QString path = DatedFileName(true, QStringLiteral("log"), HardWare->text(), CloudID->text());
+    QString text = LogMemo1->toPlainText();
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toLocal8Bit() + "\r\n") < 0 || !f.commit()) {
+        prompts().Message(this, Prompts::Error, f.errorString());
+        return;
+    }
+    LogStatusBar(QStringLiteral("Файл лог: ") + QFileInfo(path).fileName());
+}
+
+void TForm1::ClearButtonClick() {
+    CompareMemo->clear();
+    Memo1->clear();
+    Memo2->clear();
+}
+
+void TForm1::CompareButtonClick() {
+    CompareMemo->clear();
+    for (const QString& line : CompareStrings(Memo1->toPlainText(), Memo2->toPlainText()))
+        CompareMemo->appendPlainText(line);
+}
+
+void TForm1::Button1Click() {
+    const QString hyphens(30, u'-');
+    auto add = [this](const QString& text) {
+        QString t = text;
+        if (t.endsWith(QStringLiteral("\r\n")))
+            t.chop(2);
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (!text.isEmpty())
+            CompareMemo->appendPlainText(t);
+    };
+    CompareMemo->clear();
+    add(hyphens);
+    add(QStringLiteral("Есть в ") + Edit1->text() + QStringLiteral(" и нет в ") + Edit2->text());
+    add(MissingLines(Memo1->toPlainText(), Memo2->toPlainText(), TrueCheck->isChecked()));
+    add(hyphens);
+    add(QStringLiteral("Есть в ") + Edit2->text() + QStringLiteral(" и нет в ") + Edit1->text());
+    add(MissingLines(Memo2->toPlainText(), Memo1->toPlainText(), TrueCheck->isChecked()));
+    add(hyphens);
 }

@@ -16,3 +16,23 @@ QLabel* CaptionFor(QWidget* control, const QString& text) {
     label->setBuddy(control);
     return label;
 }
+
+#include "KeyFilters.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+
+void AddLabelled(QGridLayout* grid, int row, int column, QWidget* control, const QString& caption) {
+    grid->addWidget(CaptionFor(control, caption), row, column);
+    grid->addWidget(control, row, column + 1);
+}
+
+QComboBox* PickList(const char* name, const QStringList& items) {
+    auto* c = Named<QComboBox>(name);
+    c->setEditable(true);
+    c->lineEdit()->setReadOnly(true);
+    c->addItems(items);
+    InstallNoTypingFilter(c);
+    InstallNoTypingFilter(c->lineEdit());
+    return c;
+}

@@ -23,3 +23,12 @@ T* Named(const char* name, Args&&... args) {
 
 // The label of a labelled control, named "<control>Label" so tests can find it.
 QLabel* CaptionFor(QWidget* control, const QString& text);
+
+class QGridLayout;
+class QComboBox;
+
+// Puts a caption at (row, column) and the control right of it.
+void AddLabelled(QGridLayout* grid, int row, int column, QWidget* control, const QString& caption);
+
+// A drop-down list that can only be chosen from, with its items.
+QComboBox* PickList(const char* name, const QStringList& items = {});

@@ -157,6 +157,9 @@ private slots:
         QCOMPARE(HexToIP(""), QString());
         QVERIFY_THROWS_EXCEPTION(ConversionError, IPToHex("1.2.x.4"));
         QVERIFY_THROWS_EXCEPTION(ConversionError, IPToHex("1.2..4"));
+        // Parts are converted before they are counted: a bad part raises whatever the count.
+        QVERIFY_THROWS_EXCEPTION(ConversionError, IPToHex(""));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, IPToHex("1.x.3"));
         QVERIFY_THROWS_EXCEPTION(ConversionError, HexToIP("0x0A01A8"));
         QVERIFY_THROWS_EXCEPTION(ConversionError, HexToIP("0xGG01A8C0"));
 

@@ -1,5 +1,6 @@
 #include "FakePrompts.h"
 #include "IniFile.h"
+#include "DeviceGrid.h"
 #include "Unit1.h"
 #include "Widgets.h"
 

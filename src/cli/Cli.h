@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// The sub-commands of torvin-lq-cli. Each returns the process exit status.
+int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// Writes bytes to standard output unchanged (the csv format is not UTF-8).
+void WriteRawStdout(const QByteArray& bytes);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TableString.h"
+
+#include <QStringList>
+
+// What a table row shows of a device: columns 2 to 6.
+struct DeviceRow {
+    QString ip;   // dotted
+    QString port;
+    QString mac;
+    QString sn;   // Cloud ID
+    QString name;
+    QStringList Fields() const { return {ip, port, mac, sn, name}; }
+};
+
+// The row of an entry, read from its search-result text (an address that cannot be
+// read shows as an empty cell).
+DeviceRow RowOf(const TableString& entry);
+
+// Sort key: the address as a signed 32-bit number, first octet most significant, so
+// 128.0.0.0 and above sort first; an address that does not parse counts as -1.
+qint32 SortKey(const TableString& entry);
+
+// Sorts by SortKey with the device table's exchange sort (not stable).
+void SortByAddress(QList<TableString>& list);
+
+// The search-result text of a hand-added device, of a list-file line, and an edit of one.
+// Raise ConversionError for an address part that is not a decimal number.
+QString AddedEntryText(const QString& ip, const QString& name, const QString& port);
+QString ListFileEntryText(const DeviceRow& row);
+void EditEntryText(QString& text, const QString& ip, const QString& port, const QString& name);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DeviceList.h"
+
+#include <QList>
+#include <QString>
+
+// The device list file: ";"-separated columns 2 to 6 of the table, header line first,
+// Windows-1251, CR LF line ends.
+namespace ListFile {
+
+extern const char* const DialogFilter; // file dialogs' filter
+
+// The header line's fields (" IP address", " TCP port", ...).
+QStringList HeaderFields();
+
+// The file's bytes: the header and one line per row.
+QByteArray Encode(const QList<DeviceRow>& rows);
+
+// Writes the header and one line per row, atomically. False with the file system's
+// message in *error when it fails (the old file is then left as it was).
+bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error);
+
+struct Loaded {
+    bool exists = true;
+    QList<DeviceRow> rows;         // accepted lines, in file order
+    QList<TableString> entries;    // one per row
+    QString error;                 // set when reading failed or a line stopped the load
+};
+
+// Reads a file: the first line is skipped whatever it holds; a line of fewer than 2 or
+// more than 5 fields is skipped; a line whose address has a part that is not a number
+// stops the load with the conversion message, keeping the lines before it.
+Loaded Read(const QString& path);
+
+// Splits one line: an empty field at the very end does not count.
+QStringList SplitLine(const QString& line);
+
+} // namespace ListFile

@@ -1,0 +1,97 @@
+#include "UdpSearch.h"
+
+#include "Clock.h"
+#include "Exchange.h"
+#include "JsonText.h"
+#include "Packet.h"
+
+#include <QEventLoop>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+UdpSearch::UdpSearch(QObject* parent)
+    : QObject(parent), m_listener(new QUdpSocket(this)), m_timer(new QTimer(this)) {
+    m_timer->setObjectName(QStringLiteral("TimerUDP"));
+    m_timer->setInterval(QuietMs);
+    connect(m_listener, &QUdpSocket::readyRead, this, &UdpSearch::ReadPending);
+}
+
+bool UdpSearch::Listening() const { return m_listener->state() == QAbstractSocket::BoundState; }
+
+bool UdpSearch::StartListening(QString* error) {
+    if (Listening())
+        return true;
+    if (!m_listener->bind(QHostAddress::AnyIPv4, Packet::UdpPort,
+                          QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        *error = m_listener->errorString();
+        return false;
+    }
+    return true;
+}
+
+void UdpSearch::StopListening() { m_listener->close(); }
+
+QByteArray UdpSearch::Request() { return UdpHeader(MsgCode::Search); }
+
+bool UdpSearch::SendRequests(const QString& localAddress, int count, QString* error) {
+    QUdpSocket sender;
+    const QHostAddress local =
+        localAddress.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(localAddress);
+    if (local.isNull() || !sender.bind(local, 0)) {
+        *error = local.isNull() ? QStringLiteral("Invalid local address: ") + localAddress
+                                : sender.errorString();
+        return false;
+    }
+    m_sending = true;
+    const QByteArray request = Request();
+    for (int i = 0; i < count; ++i) {
+        sender.writeDatagram(request, QHostAddress::Broadcast, Packet::UdpPort);
+        QEventLoop pause;
+        QTimer::singleShot(PauseBetweenRequestsMs, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    m_sending = false;
+    return true;
+}
+
+void UdpSearch::ReadPending() {
+    while (m_listener->hasPendingDatagrams()) {
+        const QNetworkDatagram d = m_listener->receiveDatagram();
+        if (d.data().size() > Packet::HeaderSize && m_timer->isActive())
+            m_timer->start(QuietMs);
+        emit datagramReceived(d.data(), d.senderAddress(), quint16(d.senderPort()));
+    }
+}
+
+bool UdpSearch::HandleReply(QList<TableString>& list, const QByteArray& datagram,
+                            const QHostAddress& from, quint16 port) {
+    if (datagram.size() <= Packet::HeaderSize)
+        return false;
+    const QString text = DeviceText(datagram, Packet::HeaderSize);
+    const QString mac = JsonField(text, QString(), QString(), QStringLiteral("MAC"), QString());
+    const QString host = JsonField(text, QString(), QString(), QStringLiteral("HostIP"), QString());
+    if (mac.isEmpty() || host.isEmpty())
+        return false;
+    for (const TableString& e : list)
+        if (JsonField(e.NetWork_NetCommon_udp, QString(), QString(), QStringLiteral("MAC"),
+                      QString()) == mac)
+            return false;
+
+    QHostAddress sender = from;
+    if (bool mapped = false; sender.toIPv4Address(&mapped), mapped)
+        sender = QHostAddress(sender.toIPv4Address());
+    AddLog(LocalNow().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" - IP: ") +
+           sender.toString() + QStringLiteral(" : ") + QString::number(port));
+    AddLog(QStringLiteral("Команда: [ Search ] - Принято: ") + QString::number(datagram.size()) +
+           QStringLiteral(" байт"));
+    AddLog(BytesToHex(datagram, Packet::HeaderSize));
+    AddLog(BytesToText(datagram, Packet::HeaderSize));
+    AddLogSeparator();
+
+    TableString entry;
+    entry.NetWork_NetCommon_udp =
+        JsonField(text, QStringLiteral("NetWork.NetCommon"), QString(), QString(), QString());
+    list << entry;
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TableString.h"
+
+#include <QHostAddress>
+#include <QObject>
+
+class QTimer;
+class QUdpSocket;
+
+// The device search: broadcasts the search request from a chosen local address and
+// listens on UDP port 34569 of every local address. The search ends when its timer
+// fires: after the search time-out without replies, or 3 s after the last reply.
+class UdpSearch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int PauseBetweenRequestsMs = 500;
+    static constexpr int QuietMs = 3000;
+
+    explicit UdpSearch(QObject* parent = nullptr);
+
+    // The timer that ends the search (the owner connects to its timeout()).
+    QTimer* Timer() const { return m_timer; }
+    bool Listening() const;
+    bool Sending() const { return m_sending; }
+
+    // Takes port 34569 on every local address. False with the network layer's message.
+    bool StartListening(QString* error);
+    void StopListening();
+
+    // Sends `count` search requests to 255.255.255.255:34569 from `localAddress` (empty:
+    // any), waiting 500 ms after each while events (replies among them) are handled.
+    // False with the network layer's message when the sender cannot be set up.
+    bool SendRequests(const QString& localAddress, int count, QString* error);
+
+    // The 20-byte search request.
+    static QByteArray Request();
+
+    // Handles one reply: a new device (by "MAC") with an address is appended to `list`
+    // and its reply written to the exchange log. True when it was appended.
+    static bool HandleReply(QList<TableString>& list, const QByteArray& datagram,
+                            const QHostAddress& from, quint16 port);
+
+signals:
+    // Every datagram the listener receives, after the quiet timer was restarted for it.
+    void datagramReceived(const QByteArray& datagram, const QHostAddress& from, quint16 port);
+
+private:
+    void ReadPending();
+
+    QUdpSocket* m_listener;
+    QTimer* m_timer;
+    bool m_sending = false;
+};

@@ -1,0 +1,83 @@
+#include "Unit1.h"
+
+#include "DeviceGrid.h"
+#include "Prompts.h"
+#include "UdpSearch.h"
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+// A whole number from a settings edit, or a conversion error.
+int WholeNumber(const QLineEdit* edit) {
+    bool ok = false;
+    const int v = edit->text().toInt(&ok);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+    return v;
+}
+
+} // namespace
+
+void TForm1::ScanButtonClick() {
+    if (Search->Sending() || SessionOpen())
+        return;
+    SetDefault(QStringLiteral("Все"));
+    LogStatusBar(QStringLiteral("Поиск устройств..."));
+    TableStrings.clear();
+    Table->setRowCount(0);
+    ActiveIndex = 0;
+    ListFileName.clear();
+    LogMemo1->clear();
+
+    int timeout = 0;
+    int count = 0;
+    try {
+        WholeNumber(EditTCP_ReadTimeout); // checked like the others; the search reads nothing with it
+        timeout = WholeNumber(EditUDPSearchTimeOut);
+        count = WholeNumber(EditUDPSearchCount);
+    } catch (const ConversionError& e) {
+        LogStatusBar(QString());
+        prompts().Message(this, Prompts::Error, e.message());
+        return;
+    }
+
+    if (!m_searchCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_searchCursor = true;
+    }
+    QString error;
+    if (!Search->StartListening(&error)) {
+        LogStatusBar(QString());
+        QApplication::restoreOverrideCursor();
+        m_searchCursor = false;
+        prompts().Message(this, Prompts::Error, error);
+        return;
+    }
+    TimerUDP->start(qMax(timeout, 0));
+    if (!Search->SendRequests(SelectIP->currentText(), count, &error))
+        prompts().Message(this, Prompts::Error, error);
+}
+
+void TForm1::IdUDPServerUDPRead(const QByteArray& data, const QHostAddress& from, quint16 port) {
+    if (UdpSearch::HandleReply(TableStrings, data, from, port))
+        LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") +
+                     QString::number(TableStrings.size()));
+}
+
+void TForm1::TimerUDPTimer() {
+    TimerUDP->stop();
+    Search->StopListening();
+    SortingIP();
+    LogStatusBar(QString());
+    if (m_searchCursor) {
+        QApplication::restoreOverrideCursor();
+        m_searchCursor = false;
+    }
+}

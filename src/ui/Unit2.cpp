@@ -1,0 +1,48 @@
+#include "Unit2.h"
+
+#include "Widgets.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form2"));
+    auto* outer = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    HostName = Named<QLineEdit>("HostName");
+    QFont bold = HostName->font();
+    bold.setBold(true);
+    HostName->setFont(bold);
+    IP = Named<IpEdit>("IP");
+    TcpPort = Named<QLineEdit>("TcpPort");
+    MacAddress = Named<QLineEdit>("MacAddress");
+    CloudID = Named<QLineEdit>("CloudID");
+    form->addRow(CaptionFor(HostName, QStringLiteral("Name")), HostName);
+    form->addRow(CaptionFor(IP, QStringLiteral("IP address")), IP);
+    form->addRow(CaptionFor(TcpPort, QStringLiteral("TCP port")), TcpPort);
+    form->addRow(CaptionFor(MacAddress, QStringLiteral("MAC address")), MacAddress);
+    form->addRow(CaptionFor(CloudID, QStringLiteral("Cloud ID")), CloudID);
+    outer->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    ButtonOk = Named<QPushButton>("ButtonOk", QStringLiteral("Ok"));
+    ButtonOk->setDefault(true);
+    ButtonCancel = Named<QPushButton>("ButtonCancel", QStringLiteral("Cancel"));
+    ButtonCancel->setAutoDefault(false);
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonOk);
+    buttons->addWidget(ButtonCancel);
+    outer->addLayout(buttons);
+
+    connect(ButtonOk, &QPushButton::clicked, this, &TForm2::ButtonOkClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &TForm2::ButtonCancelClick);
+    setFixedSize(300, sizeHint().height());
+}
+
+void TForm2::ButtonOkClick() { accept(); }
+
+void TForm2::ButtonCancelClick() { reject(); }
