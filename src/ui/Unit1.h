@@ -164,6 +164,7 @@ private:
     bool m_shown = false;
     bool m_closed = false;
 
+public:
     // Dialogs
     TForm2* Form2 = nullptr;
 

@@ -1,0 +1,127 @@
+#include "DeviceList.h"
+#include "Errors.h"
+#include "Interfaces.h"
+#include "JsonText.h"
+
+#include <QTest>
+
+namespace {
+TableString Device(const QString& ip, const QString& name = QString()) {
+    TableString t;
+    t.NetWork_NetCommon_udp = QStringLiteral("\"NetWork.NetCommon\" : { \"HostIP\" : \"%1\", "
+                                             "\"HostName\" : \"%2\", \"TCPPort\" : 34567 }")
+                                  .arg(ip.isEmpty() ? QString() : IPToHex(ip), name);
+    return t;
+}
+} // namespace
+
+class TestDeviceList : public QObject {
+    Q_OBJECT
+private slots:
+    void sortOrder_data() {
+        QTest::addColumn<QStringList>("input");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("signed: 192.x before 10.x")
+            << QStringList{"10.0.0.5", "192.168.1.20", "192.168.1.3"}
+            << QStringList{"192.168.1.3", "192.168.1.20", "10.0.0.5"};
+        QTest::newRow("128 and up first")
+            << QStringList{"127.0.0.9", "128.0.0.1", "255.0.0.1", "1.1.1.1"}
+            << QStringList{"128.0.0.1", "255.0.0.1", "1.1.1.1", "127.0.0.9"};
+        QTest::newRow("no address counts as 255.255.255.255")
+            << QStringList{"10.0.0.1", "", "192.168.0.1"}
+            << QStringList{"192.168.0.1", "", "10.0.0.1"};
+    }
+    void sortOrder() {
+        QFETCH(QStringList, input);
+        QFETCH(QStringList, sorted);
+        QList<TableString> list;
+        for (const QString& ip : input)
+            list << Device(ip, ip);
+        list[0].check = true;
+        SortByAddress(list);
+        QStringList got;
+        for (const TableString& e : list)
+            got << RowOf(e).name;
+        QCOMPARE(got, sorted);
+        // The tick moves with its device.
+        for (const TableString& e : list)
+            QCOMPARE(e.check, RowOf(e).name == input[0]);
+    }
+
+    void rowOfEntry() {
+        TableString t;
+        t.NetWork_NetCommon_udp =
+            "\"NetWork.NetCommon\" : { \"BuildDate\" : \"2020-01-01\", \"HostIP\" : \"0x1400A8C0\", "
+            "\"HostName\" : \"Гараж\", \"MAC\" : \"00:12:34:56:78:9a\", \"SN\" : \"abc123\", "
+            "\"TCPPort\" : 34567 }";
+        QCOMPARE(RowOf(t).Fields(), QStringList({"192.168.0.20", "34567", "00:12:34:56:78:9a",
+                                                 "abc123", "Гараж"}));
+        QCOMPARE(RowOf(TableString()).Fields(), QStringList({"", "", "", "", ""}));
+    }
+
+    void entryTexts() {
+        QCOMPARE(AddedEntryText("192.168.1.10", "Cam1", "34567"),
+                 QString("\"NetWork.NetCommon\" : { \"HostIP\" : \"0x0A01A8C0\", \"HostName\" : "
+                         "\"Cam1\", \"TCPPort\" : 34567 }"));
+        QCOMPARE(ListFileEntryText({"192.168.1.20", "34567", "", "", "Gate"}),
+                 QString("\"NetWork.NetCommon\" : { \"HostIP\" : \"0x1401A8C0\", \"TCPPort\" : "
+                         "\"34567\", \"MAC\" : \"\", \"SN\" : \"\", \"HostName\" : \"Gate\" }"));
+        // Three parts: no address, no error.
+        QVERIFY(ListFileEntryText({"10.1.2", "1", "", "", ""}).contains("\"HostIP\" : \"\""));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, ListFileEntryText({"", "1", "", "", ""}));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, ListFileEntryText({"10.x.1.1", "1", "", "", ""}));
+
+        QString text = AddedEntryText("192.168.1.10", "Cam1", "34567");
+        EditEntryText(text, "10.0.0.7", "8000", "Вход");
+        QCOMPARE(RowOf({false, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, text}).Fields(),
+                 QStringList({"10.0.0.7", "8000", "", "", "Вход"}));
+        // A key the text does not hold is not added.
+        QString bare = "\"NetWork.NetCommon\" : { \"HostIP\" : \"0x0A01A8C0\" }";
+        EditEntryText(bare, "10.0.0.8", "1", "x");
+        QCOMPARE(bare, QString("\"NetWork.NetCommon\" : { \"HostIP\" : \"0x0800000A\" }"));
+    }
+
+    void gateway_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("gw");
+        QTest::newRow("plain") << "10.0.0.25" << "10.0.0.1";
+        QTest::newRow("leading zeros") << "192.168.010.7" << "192.168.10.1";
+        QTest::newRow("two dots") << "10.0.25" << "";
+        QTest::newRow("four dots") << "10.0.0.25.1" << "";
+    }
+    void gateway() {
+        QFETCH(QString, ip);
+        QFETCH(QString, gw);
+        QCOMPARE(GatewayFromIP(ip), gw);
+    }
+
+    void interfaceLists() {
+        auto adapter = [](const char* name, int index, QList<QPair<QString, QString>> addresses) {
+            AdapterInfo a;
+            a.description = name;
+            a.index = index;
+            a.hardware = QByteArray::fromHex("001A2B3C4D5E");
+            a.addresses = addresses;
+            return a;
+        };
+        int def = 99;
+        QVERIFY(BuildInterfaceLists({adapter("down", 1, {{"0.0.0.0", "0.0.0.0"}})}, &def).isEmpty());
+        QCOMPARE(def, -1);
+
+        const QList<InterfaceList> lists = BuildInterfaceLists(
+            {adapter("a", 12, {{"10.0.0.2", "255.0.0.0"}}), adapter("unplugged", 3, {{"0.0.0.0", "0.0.0.0"}}),
+             adapter("b", 7, {{"192.168.1.5", "255.255.255.0"}, {"0.0.0.0", "0.0.0.0"}, {"172.16.0.9", "255.255.0.0"}}),
+             adapter("c", 7, {{"10.9.9.9", "255.0.0.0"}})},
+            &def);
+        QCOMPARE(lists.size(), 3);
+        QCOMPARE(def, 1); // indexes 12, 7, 7: the first 7 wins
+        QCOMPARE(lists[1].Description, QString("b"));
+        QCOMPARE(lists[1].MAC, QString("00:1a:2b:3c:4d:5e"));
+        QCOMPARE(lists[1].IP, QStringList({"192.168.1.5", "172.16.0.9"}));
+        QCOMPARE(lists[1].Mask, QStringList({"255.255.255.0", "255.255.0.0"}));
+        QCOMPARE(lists[1].Getaway, QStringList({"192.168.1.1", "172.16.0.1"}));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDeviceList)
+#include "tst_devicelist.moc"

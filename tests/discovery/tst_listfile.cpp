@@ -1,0 +1,98 @@
+#include "Cp1251.h"
+#include "ListFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestListFile : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString write(const QByteArray& bytes) {
+        const QString path = dir.filePath("list.csv");
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+private slots:
+    void exportFormat() {
+        const QString path = dir.filePath("out.csv");
+        QString error;
+        QVERIFY(ListFile::Write(path, {{"192.168.1.10", "34567", "00:11", "sn1", "Двор"},
+                                       {"10.0.0.5", "80", "", "", "Gate"}},
+                                &error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray(" IP address; TCP port; MAC address; Cloud ID; Name\r\n"
+                                         "192.168.1.10;34567;00:11;sn1;\xc4\xe2\xee\xf0\r\n"
+                                         "10.0.0.5;80;;;Gate\r\n"));
+    }
+
+    void roundTrip() {
+        const QList<DeviceRow> rows = {{"192.168.1.3", "34567", "00:12:31:aa:bb:cc", "9a8b7c", "Склад №2"},
+                                       {"10.0.0.5", "34568", "", "", ""}};
+        const QString path = dir.filePath("rt.csv");
+        QString error;
+        QVERIFY(ListFile::Write(path, rows, &error));
+        const ListFile::Loaded back = ListFile::Read(path);
+        QVERIFY(back.error.isEmpty());
+        QCOMPARE(back.rows.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(back.rows[i].Fields(), rows[i].Fields());
+            QCOMPARE(RowOf(back.entries[i]).Fields(), rows[i].Fields());
+            QVERIFY(!back.entries[i].check);
+        }
+    }
+
+    void readEdgeCases() {
+        const QString path = write("192.168.1.1;1;;;first line is never a device\r\n"
+                                   "192.168.1.20;34567\r\n"
+                                   "192.168.1.21;1;2;3;4;5\r\n"
+                                   "192.168.1.22;34567;;;Gate\r\n"
+                                   "\r\n"
+                                   "192.168.1.23;7;m;s;n;\r\n"
+                                   "10.1.2;9\r\n"
+                                   "192.168.1.24\r\n"
+                                   "192.168.x.25;1;;;after the bad one\r\n"
+                                   "192.168.1.26;1\r\n");
+        const ListFile::Loaded l = ListFile::Read(path);
+        QStringList got;
+        for (const DeviceRow& r : l.rows)
+            got << r.Fields().join('|');
+        QCOMPARE(got, QStringList({"192.168.1.20|34567|||", "192.168.1.22|34567|||Gate",
+                                   "192.168.1.23|7|m|s|n", "10.1.2|9|||"}));
+        QCOMPARE(l.entries.size(), l.rows.size());
+        QVERIFY(l.entries[3].NetWork_NetCommon_udp.contains("\"HostIP\" : \"\""));
+        QCOMPARE(l.error, QString("'x' is not a valid integer value"));
+    }
+
+    void missingFile() {
+        const ListFile::Loaded l = ListFile::Read(dir.filePath("nope.csv"));
+        QVERIFY(!l.exists);
+        QVERIFY(l.rows.isEmpty());
+        QVERIFY(l.error.isEmpty());
+    }
+
+    void failedWriteIsReported() {
+        const QString blocker = write("a file, not a folder\r\n");
+        QString error;
+        QVERIFY(!ListFile::Write(blocker + "/list.csv", {{"1.2.3.4", "1", "", "", ""}}, &error));
+        QVERIFY(!error.isEmpty());
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("a file, not a folder\r\n"));
+    }
+
+    void charset() {
+        const QString text = QStringLiteral("Ёлка ёж Ж №5 \u20ac");
+        QCOMPARE(FromCp1251(ToCp1251(text)), text);
+        QCOMPARE(ToCp1251(QStringLiteral("日本")), QByteArray("??"));
+        QCOMPARE(ToCp1251(QStringLiteral("Я")), QByteArray("\xdf"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestListFile)
+#include "tst_listfile.moc"

@@ -1,0 +1,99 @@
+#include "Clock.h"
+#include "Exchange.h"
+#include "JsonText.h"
+#include "Packet.h"
+#include "UdpSearch.h"
+
+#include <QTest>
+
+namespace {
+
+class Log : public ExchangeLogSink {
+public:
+    QStringList lines;
+    bool LogEnabled() const override { return true; }
+    void AppendLine(const QString& l) override { lines << l; }
+};
+
+QByteArray Reply(const QString& mac, const QString& hostIp, bool withObject = true,
+                 const QString& name = "cam") {
+    QString body = QStringLiteral("\"GateWay\" : \"0x0101A8C0\", \"HostIP\" : \"%1\", "
+                                  "\"HostName\" : \"%2\", \"MAC\" : \"%3\", \"TCPPort\" : 34567")
+                       .arg(hostIp, name, mac);
+    QString text = withObject ? QStringLiteral("{ \"NetWork.NetCommon\" : { ") + body +
+                                    QStringLiteral(" }, \"Ret\" : 100 }")
+                              : QStringLiteral("{ ") + body + QStringLiteral(" }");
+    const QByteArray payload = text.toUtf8();
+    QByteArray h(20, '\0');
+    h[0] = char(0xFF);
+    h[1] = 0x01;
+    h[14] = char(0xFB);
+    h[15] = 0x05;
+    return h + payload;
+}
+
+} // namespace
+
+class TestSearchReply : public QObject {
+    Q_OBJECT
+private slots:
+    void request() {
+        const QByteArray r = UdpSearch::Request();
+        QCOMPARE(r.size(), 20);
+        QCOMPARE(r.toHex(), "ff" + QByteArray(26, '0') + "fa05" + "00000000");
+    }
+
+    void keepsFirstReplyOfEachDevice() {
+        QList<TableString> list;
+        const QHostAddress from("10.78.0.2");
+        QVERIFY(UdpSearch::HandleReply(list, Reply("00:12:aa", "0x02004E0A"), from, 34569));
+        QVERIFY(!UdpSearch::HandleReply(list, Reply("00:12:aa", "0x09004E0A"), from, 34569));
+        QVERIFY(UdpSearch::HandleReply(list, Reply("00:12:AA", "0x03004E0A"), from, 34569)); // case-sensitive
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(JsonField(list[0].NetWork_NetCommon_udp, "", "", "HostIP", ""), QString("0x02004E0A"));
+        QVERIFY(list[0].NetWork_NetCommon_udp.startsWith("\"NetWork.NetCommon\" : { "));
+        QVERIFY(!list[0].check);
+        QCOMPARE(list[0].Channel, 0);
+    }
+
+    void dropsUnusableReplies() {
+        QList<TableString> list;
+        const QHostAddress from("10.78.0.2");
+        QVERIFY(!UdpSearch::HandleReply(list, Reply("00:01", "0x02004E0A").left(20), from, 1));
+        QVERIFY(!UdpSearch::HandleReply(list, Reply("", "0x02004E0A"), from, 1));
+        QVERIFY(!UdpSearch::HandleReply(list, Reply("00:01", ""), from, 1));
+        QVERIFY(list.isEmpty());
+        // Address and MAC but no object: listed with an empty text.
+        QVERIFY(UdpSearch::HandleReply(list, Reply("00:02", "0x02004E0A", false), from, 1));
+        QCOMPARE(list.size(), 1);
+        QVERIFY(list[0].NetWork_NetCommon_udp.isEmpty());
+    }
+
+    void cyrillicNameKeptAsText() {
+        QList<TableString> list;
+        QVERIFY(UdpSearch::HandleReply(list, Reply("00:03", "0x02004E0A", true, "Подъезд"),
+                                       QHostAddress("10.78.0.2"), 34569));
+        QCOMPARE(JsonField(list[0].NetWork_NetCommon_udp, "", "", "HostName", ""), QString("Подъезд"));
+    }
+
+    void logBlock() {
+        Log log;
+        SetExchangeLogSink(&log);
+        SetLocalNowOverride([] { return QDateTime(QDate(2026, 5, 1), QTime(23, 59, 58)); });
+        QList<TableString> list;
+        const QByteArray reply = Reply("00:04", "0x02004E0A");
+        UdpSearch::HandleReply(list, reply, QHostAddress("10.78.0.2"), 34569);
+        UdpSearch::HandleReply(list, reply, QHostAddress("10.78.0.2"), 34569); // dropped: no lines
+        SetExchangeLogSink(nullptr);
+        SetLocalNowOverride({});
+        QCOMPARE(log.lines.size(), 5);
+        QCOMPARE(log.lines[0], QString("23:59:58 - IP: 10.78.0.2 : 34569"));
+        QCOMPARE(log.lines[1], QString("Команда: [ Search ] - Принято: %1 байт").arg(reply.size()));
+        QCOMPARE(log.lines[2], BytesToHex(reply, 20));
+        QCOMPARE(log.lines[3], BytesToText(reply, 20));
+        QCOMPARE(log.lines[4], QString(72, u'*'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearchReply)
+#include "tst_searchreply.moc"
