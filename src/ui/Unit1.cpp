@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "DeviceGrid.h"
+#include "DeviceSession.h"
 #include "KeyFilters.h"
 #include "ProgramFolder.h"
 #include "UdpSearch.h"
@@ -124,7 +125,9 @@ void TForm1::BuildFrame() {
     BuildTestTab();
     BuildLogTab();
 
-    IdTCPClient = Named<QTcpSocket>("IdTCPClient", this);
+    Session = new DeviceSession(this);
+    Session->SetHooks(this);
+    IdTCPClient = Session->Socket();
     IdTCPClientStream = Named<QTcpSocket>("IdTCPClientStream", this);
     Search = new UdpSearch(this);
     TimerUDP = Search->Timer();
@@ -316,6 +319,12 @@ void TForm1::ConnectFrame() {
     connect(Sorting, &QPushButton::clicked, this, &TForm1::SortTableClick);
     connect(Search, &UdpSearch::datagramReceived, this, &TForm1::IdUDPServerUDPRead);
     connect(TimerUDP, &QTimer::timeout, this, &TForm1::TimerUDPTimer);
+    connect(TimerKeepAlive, &QTimer::timeout, this, &TForm1::TimerKeepAliveTimer);
+    connect(Session, &DeviceSession::disconnected, this, &TForm1::IdTCPClientDisconnected);
+    connect(Table, &QTableWidget::cellDoubleClicked, this, [this] { TableDblClick(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
+    connect(SaveParamButton, &QPushButton::clicked, this, &TForm1::SaveParamButtonClick);
+    connect(RebootButton, &QPushButton::clicked, this, &TForm1::RebootButtonClick);
     connect(SelectInterfaces, &QComboBox::activated, this, &TForm1::SelectInterfacesChange);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(SaveLogButton, &QPushButton::clicked, this, &TForm1::SaveLogButtonClick);
@@ -407,12 +416,10 @@ void TForm1::showEvent(QShowEvent* event) {
     }
 }
 
-bool TForm1::FormCloseQuery() { return true; }
-
 bool TForm1::FormClose() {
     if (!WriteSettingsFile())
         return false;
-    IdTCPClient->abort();
+    Session->Disconnect();
     IdTCPClientStream->abort();
     TimerUDP->stop();
     TimerKeepAlive->stop();
@@ -466,7 +473,13 @@ void TForm1::LogStatusBar(const QString& text) {
 
 void TForm1::StopKeepAlive() { TimerKeepAlive->stop(); }
 
-void TForm1::RestartKeepAlive() { TimerKeepAlive->start(KeepAliveInterval * 1000); }
+void TForm1::RestartKeepAlive() {
+    // An interval of 0 (no login yet) means no keep-alive at all.
+    if (KeepAliveInterval > 0)
+        TimerKeepAlive->start(KeepAliveInterval * 1000);
+    else
+        TimerKeepAlive->stop();
+}
 
 void TForm1::ShowMessage(const QString& text) { LogStatusBar(text); }
 

@@ -2,6 +2,7 @@
 
 #include "Exchange.h"
 #include "Interfaces.h"
+#include "Sections.h"
 #include "TableString.h"
 
 #include <QMainWindow>
@@ -33,7 +34,12 @@ class UdpSearch;
 // The main window. Its implementation is spread over Unit1.cpp (frame, start-up,
 // shutdown, layout) and one Unit1_<Area>.cpp per area; each block below belongs to
 // the file named in its heading.
-class TForm1 : public QMainWindow, public ExchangeHooks, public ExchangeLogSink {
+class DeviceSession;
+
+class TForm1 : public QMainWindow,
+               public ExchangeHooks,
+               public ExchangeLogSink,
+               public PageLoadHooks {
     Q_OBJECT
 
 public:
@@ -82,7 +88,7 @@ public:
     bool LogEnabled() const override;
     void AppendLine(const QString& line) override;
 
-    int KeepAliveInterval = 10; // seconds, set by the session
+    int KeepAliveInterval = 0; // seconds, set by the login (0: no keep-alive)
     QString ListFileName;
 
     // Top panel
@@ -141,7 +147,8 @@ public:
     QStatusBar* StatusBar1 = nullptr;
 
     // Non-visual components
-    QTcpSocket* IdTCPClient = nullptr;       // the session connection
+    DeviceSession* Session = nullptr;        // the session on the main connection
+    QTcpSocket* IdTCPClient = nullptr;       // its socket
     QTcpSocket* IdTCPClientStream = nullptr; // kept for the video stream, not connected here
     UdpSearch* Search = nullptr;             // the search's sender and listener
     QTimer* TimerUDP = nullptr;
@@ -223,6 +230,61 @@ public:
     void ReadLanInterfaces();
 public slots:
     void SelectInterfacesChange(int index);
+
+public:
+    // ---- Unit1_Session.cpp: opening, keeping and closing the device session --------
+public slots:
+    void TableDblClick();
+    void IdTCPClientConnected();
+    void IdTCPClientDisconnected();
+    void TimerKeepAliveTimer();
+
+public:
+    // The device of the open session (entry ActiveIndex).
+    TableString& SessionDevice() { return TableStrings[ActiveIndex]; }
+    // The session id text of status panel 1.
+    QString SessionText() const { return PanelText(1); }
+    // Ends the session after a failed exchange: disconnect, normal cursor, the message.
+    void ExchangeFailed(const QString& message = QStringLiteral("Ошибка обмена"));
+    // Restores the normal cursor if the hourglass is shown.
+    void NormalCursor();
+    void BusyCursor();
+
+private:
+    void SelectInterfaceOf(const QString& deviceIp);
+    void StartTelnetProbe(const QString& host);
+    int m_busy = 0;
+
+    // ---- Unit1_Pages.cpp: page loading and saving ------------------------------------
+public slots:
+    void PageControl1Change(int index);
+    void SaveParamButtonClick();
+
+public:
+    void TCP_UpdatePages();
+    PageKind ActivePage() const;
+    // The channel index chosen in the bottom panel (0 when none).
+    int ChannelIndex() const;
+    void SectionLoaded(int no) override;
+    void LanguagesLoaded(const QStringList& languages) override;
+    // Sends one kept section with the configuration set and collects its result.
+    void SendSection(const QString& name, const QString& keptText, SaveOutcome& outcome);
+
+private:
+    void UdpNetworkSave();
+    void FillSystemSection(int no);
+    void FillNetworkSection(int no);
+    void FillAlarmSection(int no);
+    void SaveSystemPage(SaveOutcome& outcome);
+    // Returns true when an address change ended the session.
+    bool SaveNetworkPage(SaveOutcome& outcome);
+    void SaveAlarmPage(SaveOutcome& outcome);
+
+    // ---- Unit1_Maintenance.cpp: reboot and other device operations ------------------
+public:
+    void RebootDevice(const QString& question);
+public slots:
+    void RebootButtonClick();
 
 public:
     // ---- Unit1_SettingsTab.cpp: the Settings page and the settings file -----------

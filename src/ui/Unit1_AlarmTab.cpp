@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "JsonText.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -54,4 +55,44 @@ void TForm1::BuildAlarmTab() {
            {&NetAbort, {"NetAbort", "Connection failure"}}});
     right->addStretch(1);
     page->addLayout(right);
+}
+
+namespace {
+
+// The check box of each alarm section, in the order the page loads and saves them.
+struct AlarmBox {
+    int no;
+    QCheckBox* TForm1::*box;
+};
+const AlarmBox AlarmBoxes[] = {
+    {26, &TForm1::MotionDetect},   {27, &TForm1::LossDetect},      {28, &TForm1::BlindDetect},
+    {29, &TForm1::VideoAnalyze},   {30, &TForm1::HumanDetection},  {31, &TForm1::AlarmIn},
+    {32, &TForm1::NetIPConflict},  {33, &TForm1::NetAbort},        {34, &TForm1::StorageFailure},
+    {35, &TForm1::StorageLowSpace}, {36, &TForm1::StorageNotExist}};
+
+} // namespace
+
+void TForm1::FillAlarmSection(int no) {
+    for (const AlarmBox& a : AlarmBoxes) {
+        if (a.no != no)
+            continue;
+        const QString& text = SessionDevice().*SectionByNo(no).field;
+        QCheckBox* box = this->*a.box;
+        box->setChecked(JsonField(text, QString(), QString(), QStringLiteral("Enable"), QString()) ==
+                        QLatin1String("true"));
+        box->setEnabled(true);
+    }
+}
+
+void TForm1::SaveAlarmPage(SaveOutcome& outcome) {
+    TableString& d = SessionDevice();
+    for (const AlarmBox& a : AlarmBoxes) {
+        const SectionDef& s = SectionByNo(a.no);
+        QString& text = d.*s.field;
+        QCheckBox* box = this->*a.box;
+        if (!box->isEnabled() || text.isEmpty())
+            continue;
+        JsonFieldSet(text, QString(), QString(), QStringLiteral("Enable"), BoolText(box->isChecked()));
+        SendSection(SectionName(s, d, ChannelIndex()), text, outcome);
+    }
 }

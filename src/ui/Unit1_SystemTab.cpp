@@ -1,5 +1,9 @@
 #include "Unit1.h"
 
+#include "Clock.h"
+#include "DeviceSession.h"
+#include "JsonText.h"
+#include "PageValues.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -27,16 +31,6 @@ QStringList Hours() {
 }
 
 } // namespace
-
-// The time-zone offsets a device accepts, west to east.
-const QStringList& TimeZoneItems() {
-    static const QStringList items = {
-        "-12:00", "-11:00", "-10:00", "-09:00", "-08:00", "-07:00", "-06:00", "-05:00", "-04:00",
-        "-03:30", "-03:00", "-02:00", "-01:00", "+00:00", "+01:00", "+02:00", "+03:00", "+03:30",
-        "+04:00", "+04:30", "+05:00", "+05:30", "+05:45", "+06:00", "+06:30", "+07:00", "+08:00",
-        "+09:00", "+09:30", "+10:00", "+11:00", "+12:00", "+13:00"};
-    return items;
-}
 
 void TForm1::BuildSystemTab() {
     auto* page = new QVBoxLayout(TabSheet1);
@@ -123,4 +117,74 @@ void TForm1::BuildSystemTab() {
     actions->addWidget(button(ClearMtdButton, "ClearMtdButton", QStringLiteral("Clear mtd")), 8, 1);
     page->addLayout(actions);
     page->addStretch(1);
+}
+
+namespace {
+
+QString Key(const QString& text, const char* key) {
+    return JsonField(text, QString(), QString(), QString::fromLatin1(key), QString());
+}
+
+void Show(QComboBox* c, const QString& value) {
+    c->setEditText(value);
+    c->setEnabled(true);
+}
+
+} // namespace
+
+void TForm1::FillSystemSection(int no) {
+    const TableString& d = SessionDevice();
+    switch (no) {
+    case 1:
+        Show(DateFormat, Key(d.General_Location, "DateFormat"));
+        Show(DateSeparator, Key(d.General_Location, "DateSeparator"));
+        Show(TimeFormat, Key(d.General_Location, "TimeFormat"));
+        Show(VideoFormat, Key(d.General_Location, "VideoFormat"));
+        Show(Language, Key(d.General_Location, "Language"));
+        break;
+    case 2:
+        Show(AutoReboot, Key(d.General_AutoMaintain, "AutoRebootDay"));
+        Show(AutoRebootTime, Key(d.General_AutoMaintain, "AutoRebootHour"));
+        break;
+    case 3:
+        Show(TimeZone, TimeZoneText(Key(d.System_TimeZone, "timeMin")));
+        break;
+    case 4:
+        FillNetworkSection(25);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::SaveSystemPage(SaveOutcome& outcome) {
+    TableString& d = SessionDevice();
+    auto set = [](QString& text, const char* key, const QString& value) {
+        JsonFieldSet(text, QString(), QString(), QString::fromLatin1(key), value);
+    };
+    set(d.General_Location, "DateFormat", DateFormat->currentText());
+    set(d.General_Location, "DateSeparator", DateSeparator->currentText());
+    set(d.General_Location, "TimeFormat", TimeFormat->currentText());
+    set(d.General_Location, "VideoFormat", VideoFormat->currentText());
+    set(d.General_Location, "Language", Language->currentText());
+    SendSection(QStringLiteral("General.Location"), d.General_Location, outcome);
+
+    if (CheckSyncTimeOnSaveParam->isChecked()) {
+        const QString now = LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QString reply = Session->Request(
+            QStringLiteral("Set OPTimeSetting"),
+            QStringLiteral("{ \"Name\" : \"OPTimeSetting\", \"OPTimeSetting\" : \"") + now +
+                QStringLiteral("\", \"SessionID\" : \"") + Session->SessionId() + QStringLiteral("\" }"),
+            QString::fromLatin1(MsgId::Operation));
+        outcome.Collect(QStringLiteral("OPTimeSetting"), RetOf(reply));
+    }
+
+    set(d.General_AutoMaintain, "AutoRebootDay", AutoReboot->currentText());
+    set(d.General_AutoMaintain, "AutoRebootHour", AutoRebootTime->currentText());
+    SendSection(QStringLiteral("General.AutoMaintain"), d.General_AutoMaintain, outcome);
+
+    if (TimeZone->isEnabled()) {
+        set(d.System_TimeZone, "timeMin", TimeMinText(TimeZone->currentText()));
+        SendSection(QStringLiteral("System.TimeZone"), d.System_TimeZone, outcome);
+    }
 }

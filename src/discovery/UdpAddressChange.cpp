@@ -1,0 +1,66 @@
+#include "UdpAddressChange.h"
+
+#include "Clock.h"
+#include "Exchange.h"
+#include "JsonText.h"
+#include "Packet.h"
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+namespace UdpAddressChange {
+
+QString Members(const QString& objectText) {
+    const qsizetype open = objectText.indexOf(u'{');
+    QString rest = objectText.mid(open + 1);
+    const qsizetype close = rest.indexOf(u'}');
+    if (close >= 0)
+        rest.truncate(close);
+    return rest;
+}
+
+QByteArray Datagram(const QString& pcMac, const QString& user, const QString& passwordHash,
+                    const QString& members) {
+    const QString text = QStringLiteral("{ \"DvrMac\" : \"") + pcMac +
+                         QStringLiteral("\", \"EncryptType\" : 1, \"Username\" : \"") + user +
+                         QStringLiteral("\", \"Password\" : \"") + passwordHash +
+                         QStringLiteral("\", ") + members + QStringLiteral("}");
+    const QByteArray payload = text.toUtf8();
+    return PacketWithText(UdpHeader(MsgCode::AddressChange, quint32(payload.size())), text);
+}
+
+std::optional<QString> Send(const QByteArray& datagram, const QString& pcMac,
+                            const std::function<void()>& pump, QString* error, int timeoutMs) {
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress::AnyIPv4, Packet::UdpPort,
+                     QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        *error = socket.errorString();
+        return std::nullopt;
+    }
+    socket.writeDatagram(datagram, QHostAddress::Broadcast, Packet::UdpPort);
+    for (;;) {
+        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(timeoutMs))
+            return std::nullopt;
+        const QNetworkDatagram d = socket.receiveDatagram(1500);
+        const QByteArray bytes = d.data();
+        AddLog(BytesToHex(bytes, Packet::HeaderSize));
+        AddLog(LocalNow().toString(QStringLiteral("hh:mm:ss")) +
+               QStringLiteral(" - [ UDP ] - Принято: ") + QString::number(bytes.size()) +
+               QStringLiteral(" байт"));
+        if (bytes.size() > Packet::HeaderSize)
+            AddLog(BytesToText(bytes, Packet::HeaderSize));
+        AddLogSeparator();
+        if (bytes.size() >= Packet::HeaderSize && quint8(bytes[14]) == 0xFD &&
+            quint8(bytes[15]) == 0x05) {
+            const QString text = BytesToText(bytes, Packet::HeaderSize);
+            const QString mac = JsonField(text, QString(), QString(), QStringLiteral("DvrMac"), QString());
+            const QString ret = JsonField(text, QString(), QString(), QStringLiteral("Ret"), QString());
+            if ((mac.isEmpty() || mac == pcMac) && !ret.isEmpty())
+                return ret;
+        }
+        if (pump)
+            pump();
+    }
+}
+
+} // namespace UdpAddressChange

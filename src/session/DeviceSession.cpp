@@ -1,0 +1,133 @@
+#include "DeviceSession.h"
+
+#include "JsonText.h"
+#include "PasswordHash.h"
+
+#include <QTcpSocket>
+
+DeviceSession::DeviceSession(QObject* parent)
+    : QObject(parent), m_socket(new QTcpSocket(this)),
+      m_sessionId(QString::fromLatin1(Packet::NoSession)) {
+    m_socket->setObjectName(QStringLiteral("IdTCPClient"));
+    connect(m_socket, &QTcpSocket::connected, this, &DeviceSession::connected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &DeviceSession::disconnected);
+}
+
+bool DeviceSession::IsConnected() const {
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void DeviceSession::SetReadTimeoutMs(int ms) { SetReadTimeout(m_socket, ms); }
+
+bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeoutMs,
+                            int readTimeoutMs, QString* error) {
+    m_host = host;
+    m_port = port;
+    m_sessionId = QString::fromLatin1(Packet::NoSession);
+    SetReadTimeout(m_socket, readTimeoutMs);
+    m_socket->abort();
+    m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+    if (m_socket->waitForConnected(connectTimeoutMs))
+        return true;
+    *error = m_socket->error() == QAbstractSocket::SocketTimeoutError
+                 ? QStringLiteral("Connect timed out.")
+                 : m_socket->errorString();
+    m_socket->abort();
+    return false;
+}
+
+void DeviceSession::Disconnect() {
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    m_socket->abort();
+}
+
+QByteArray DeviceSession::Exchange(const QString& caption, const QString& json,
+                                   const QString& idText, bool wait, const QByteArray& binary,
+                                   quint32 sequence, int endFlag) {
+    QByteArray reply;
+    SendCommand(m_socket, m_sessionId, caption, binary, json, idText, sequence, endFlag, reply,
+                wait, m_hooks);
+    return reply;
+}
+
+QString DeviceSession::Request(const QString& caption, const QString& json,
+                               const QString& idText) {
+    return DeviceText(Exchange(caption, json, idText));
+}
+
+QString DeviceSession::NamedRequest(const QString& name, const QString& idText,
+                                    const QString& caption) {
+    return Request(caption.isEmpty() ? QStringLiteral("Get ") + name : caption,
+                   NameRequestText(name, m_sessionId), idText);
+}
+
+DeviceSession::Section DeviceSession::GetSection(const QString& name, const QString& idText) {
+    Section s;
+    s.reply = NamedRequest(name, idText);
+    s.ret = RetOf(s.reply);
+    if (s.ret == QLatin1String("100"))
+        s.object = JsonField(s.reply, name, QString(), QString(), QString());
+    return s;
+}
+
+QString DeviceSession::SetSection(const QString& name, const QString& keptText, bool wait) {
+    const QString json = SetRequestText(name, m_sessionId, keptText);
+    const QByteArray reply =
+        Exchange(QStringLiteral("Set ") + name, json, QString::fromLatin1(MsgId::ConfigSet), wait);
+    return wait ? RetOf(DeviceText(reply)) : QString();
+}
+
+DeviceSession::Login DeviceSession::LogIn(const QString& user, const QString& password) {
+    Login l;
+    l.reply = Request(QStringLiteral("Login"), LoginText(PasswordHash(password), user),
+                      QString::fromLatin1(MsgId::Login));
+    auto key = [&l](const char* k) {
+        return JsonField(l.reply, QString(), QString(), QString::fromLatin1(k), QString());
+    };
+    l.ret = key("Ret");
+    l.sessionId = key("SessionID");
+    l.aliveInterval = key("AliveInterval");
+    l.channelNum = key("ChannelNum");
+    l.deviceType = key("DeviceType ");
+    return l;
+}
+
+QString DeviceSession::KeepAlive() {
+    return RetOf(Request(QStringLiteral("KeepAlive"),
+                         QStringLiteral("{ \"Name\" : \"KeepAlive\", \"SessionID\" : \"") +
+                             m_sessionId + QStringLiteral("\" }"),
+                         QString::fromLatin1(MsgId::KeepAlive)));
+}
+
+QString LoginText(const QString& passwordHash, const QString& user) {
+    return QStringLiteral("{ \"EncryptType\" : \"MD5\", \"LoginType\" : \"DVRIP-Web\", "
+                          "\"PassWord\" : \"") +
+           passwordHash + QStringLiteral("\", \"UserName\" : \"") + user + QStringLiteral("\" }");
+}
+
+QString NameRequestText(const QString& name, const QString& sessionId) {
+    return QStringLiteral("{ \"Name\" : \"") + name + QStringLiteral("\", \"SessionID\" : \"") +
+           sessionId + QStringLiteral("\" }");
+}
+
+QString SetRequestText(const QString& name, const QString& sessionId, const QString& keptText) {
+    return QStringLiteral("{ \"Name\" : \"") + name + QStringLiteral("\", \"SessionID\" : \"") +
+           sessionId + QStringLiteral("\", ") + keptText + QStringLiteral(" }");
+}
+
+QString RunTimeText(const QString& deviceRunTime) {
+    const QString digits = deviceRunTime.mid(2, 8);
+    bool ok = digits.size() == 8;
+    const quint32 minutes = ok ? digits.toUInt(&ok, 16) : 0;
+    if (!ok)
+        throw ConversionError(
+            QStringLiteral("'%1' is not a valid integer value").arg(deviceRunTime));
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral(" минут");
+    return QString::number(minutes / 60) + QStringLiteral(" часов");
+}
+
+QString RetOf(const QString& reply) {
+    return JsonField(reply, QString(), QString(), QStringLiteral("Ret"), QString());
+}
