@@ -5,6 +5,8 @@
 
 // The sub-commands of torvin-lq-cli. Each returns the process exit status.
 int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunInfo(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunGet(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // Writes bytes to standard output unchanged (the csv format is not UTF-8).
 void WriteRawStdout(const QByteArray& bytes);

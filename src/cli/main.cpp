@@ -16,7 +16,15 @@ const char* const Usage =
     "      find the devices on the LAN by a UDP broadcast from ADDR (default: any local\n"
     "      address), sending N requests (default 3) and waiting MS milliseconds for the\n"
     "      first reply (default 3000); the search ends 3 s after the last reply.\n"
-    "      csv prints a device list file that the program imports.\n";
+    "      csv prints a device list file that the program imports.\n"
+    "  info ADDR[:PORT] [--user U] [--password P] [--format text|json]\n"
+    "      log in to the device (port 34567 unless given) and print who it is and\n"
+    "      which abilities it reports.\n"
+    "  get ADDR[:PORT] SECTION... [--user U] [--password P] [--format text|json]\n"
+    "      print each named configuration section exactly as the device sent it.\n"
+    "  common options: --connect-timeout MS, --read-timeout MS (3000 each)\n"
+    "\n"
+    "exit status: 0 done, 1 the device or the network refused, 2 bad usage.\n";
 
 } // namespace
 
@@ -38,6 +46,10 @@ int main(int argc, char* argv[]) {
     const QString command = args.takeFirst();
     if (command == QLatin1String("search"))
         return RunSearch(args, out, err);
+    if (command == QLatin1String("info"))
+        return RunInfo(args, out, err);
+    if (command == QLatin1String("get"))
+        return RunGet(args, out, err);
     err << "torvin-lq-cli: unknown command '" << command << "'\n" << Usage;
     return 2;
 }
