@@ -392,11 +392,8 @@ void TForm1::FormResize() {
     for (int c = 4; c <= 6; ++c)
         Table->setColumnWidth(c, qMax(w, 20));
 
-    const int pages = PageControl1->height();
-    WifiGroupBox->setFixedHeight(qMax(pages - 260, 80));
-    WifiTable->setFixedHeight(qMax(WifiGroupBox->height() - 130, 40));
-    LogMemo1->setFixedHeight(qMax(pages - 50, 40));
-    EventTable->setFixedHeight(qMax(pages - 40, 40));
+    // The Wi-Fi group and table, the exchange log and the event table take the height
+    // the page leaves them through their layouts' stretch, so they follow the window.
     HeaderImage->update();
     update();
 }

@@ -20,6 +20,10 @@ void TForm1::BuildAlarmTab() {
     EventTable->verticalHeader()->hide();
     EventTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EventTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    EventTable->horizontalHeader()->setStretchLastSection(true);
+    const int eventWidths[] = {120, 80, 50};
+    for (int c = 0; c < 3; ++c)
+        EventTable->setColumnWidth(c, eventWidths[c]);
     events->addWidget(EventTable, 1);
     auto* buttons = new QHBoxLayout;
     EventEnButton = Named<QPushButton>("EventEnButton", QStringLiteral("Enable events"));

@@ -112,6 +112,10 @@ void TForm1::BuildNetworkTab() {
     WifiTable->verticalHeader()->hide();
     WifiTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     WifiTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    WifiTable->horizontalHeader()->setStretchLastSection(true);
+    const int wifiWidths[] = {140, 50, 40, 90};
+    for (int c = 0; c < 4; ++c)
+        WifiTable->setColumnWidth(c, wifiWidths[c]);
     wifi->addWidget(WifiTable, 5, 0, 1, 4);
     wifi->setColumnStretch(1, 1);
     wifi->setColumnStretch(3, 1);
