@@ -13,7 +13,7 @@ QString TimeZoneText(const QString& timeMin) {
         return QStringLiteral("00:00");
     const qint64 a = qAbs(m);
     return QStringLiteral("%1%2:%3")
-        .arg(m > 0 ? u'+' : u'-')
+        .arg(QChar(m > 0 ? u'+' : u'-'))
         .arg(a / 60, 2, 10, QLatin1Char('0'))
         .arg(a % 60, 2, 10, QLatin1Char('0'));
 }
