@@ -119,6 +119,7 @@ void TForm1::BuildFrame() {
     BuildStatusBar();
 
     BuildSystemTab();
+    BuildCameraTab();
     BuildNetworkTab();
     BuildAlarmTab();
     BuildSettingsTab();
@@ -324,6 +325,8 @@ void TForm1::ConnectFrame() {
     connect(Table, &QTableWidget::cellDoubleClicked, this, [this] { TableDblClick(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(SaveParamButton, &QPushButton::clicked, this, &TForm1::SaveParamButtonClick);
+    connect(Channel, &QComboBox::activated, this, &TForm1::ChannelChange);
+    connect(StreamType, &QComboBox::activated, this, &TForm1::StreamTypeChange);
     connect(RebootButton, &QPushButton::clicked, this, &TForm1::RebootButtonClick);
     connect(SelectInterfaces, &QComboBox::activated, this, &TForm1::SelectInterfacesChange);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -369,6 +372,7 @@ void TForm1::FormCreate() {
     EventTable->setHorizontalHeaderLabels({QStringLiteral(" Дата"), QStringLiteral(" Тип"),
                                            QStringLiteral(" Канал"), QStringLiteral(" Статус")});
 
+    BuildCameraNameLists();
     SetDefault(QStringLiteral("Все"));
     PageControl1->setCurrentWidget(TabSheet1);
     ReadLanInterfaces();

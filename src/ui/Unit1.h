@@ -397,6 +397,19 @@ public:
 private:
     void BuildNetworkTab();
 
+    // ---- Unit1_CameraTab.cpp: the Camera page (encoding, image, overlays) ------------
+public slots:
+    void ChannelChange(int index);
+    void StreamTypeChange(int index);
+
+private:
+    void BuildCameraTab();
+    // Step 9 of the start-up: the resolution and compression name lists.
+    void BuildCameraNameLists();
+    void ResetCameraPage();
+    void FillCameraSection(int no);
+    void SaveCameraPage(SaveOutcome& outcome);
+
     // ---- Unit1_AlarmTab.cpp: the Alarm page -----------------------------------------
 public:
     QTableWidget* EventTable = nullptr;

@@ -89,6 +89,9 @@ void TForm1::SetDefault(const QString& PageName) {
         ConnectedViaWifi = false;
     }
 
+    if (all || PageName == QStringLiteral("Камера"))
+        ResetCameraPage();
+
     if (all || PageName == QStringLiteral("Аларм")) {
         Disable({EventEnButton, EventClearButton});
         HeaderOnly(EventTable);

@@ -68,6 +68,9 @@ void TForm1::SectionLoaded(int no) {
     case PageKind::System:
         FillSystemSection(no);
         break;
+    case PageKind::Camera:
+        FillCameraSection(no);
+        break;
     case PageKind::Network:
         FillNetworkSection(no);
         break;
@@ -110,6 +113,9 @@ void TForm1::SaveParamButtonClick() {
         case PageKind::System:
             SaveSystemPage(outcome);
             LogStatusBar(QString());
+            break;
+        case PageKind::Camera:
+            SaveCameraPage(outcome);
             break;
         case PageKind::Network:
             addressChanged = SaveNetworkPage(outcome);
