@@ -169,6 +169,11 @@ private slots:
             << "{ \"Name\" : \"Camera.Param.[0]\", \"SessionID\" : \"%1\", "
                "\"Camera.Param.[0]\" : [ 1 ] }"
             << "117";
+        QTest::newRow("set of a read-only name")
+            << "1004"
+            << "{ \"Name\" : \"NetLocalSearch\", \"SessionID\" : \"%1\", "
+               "\"NetLocalSearch\" : [ ] }"
+            << "107";
         QTest::newRow("session id that is not open")
             << "1204"
             << "{ \"Name\" : \"General.Location\", \"SessionID\" : \"0x7FFFFFFF\" }"
