@@ -119,6 +119,11 @@ void Simulator::setFixturesDir(const QString& dir) {
 }
 
 int Simulator::addDevice(const DeviceSpec& spec, QString* error) {
+    if (m_thread) {
+        if (error)
+            *error = QStringLiteral("devices are added before the simulator starts");
+        return -1;
+    }
     const QStringList kindDirs = KindFixtureDirs(spec.kind);
     if (kindDirs.isEmpty()) {
         if (error)

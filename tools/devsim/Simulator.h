@@ -31,7 +31,8 @@ public:
     static QString DefaultFixturesDir();
     void setFixturesDir(const QString& dir);
 
-    // Loads the device's fixture texts. Returns the device's index, or -1 with `error`.
+    // Loads the device's fixture texts (before start()). Returns the device's index, or -1
+    // with `error`.
     int addDevice(const DeviceSpec& spec, QString* error = nullptr);
 
     // Opens every device's sockets. A device on an address other than loopback is refused
