@@ -7,11 +7,11 @@
 
 // Shared by the simulator's own tests.
 inline int AddDevice(devsim::Simulator& sim, const QString& text) {
-    devsim::DeviceSpec spec;
+    devsim::DeviceSetup setup;
     QString error;
-    if (!devsim::ParseDeviceSpec(text, spec, &error))
+    if (!devsim::ParseDeviceSetup(text, setup, &error))
         qFatal("bad device description %s: %s", qPrintable(text), qPrintable(error));
-    const int index = sim.addDevice(spec, &error);
+    const int index = sim.addDevice(setup, &error);
     if (index < 0)
         qFatal("cannot add %s: %s", qPrintable(text), qPrintable(error));
     return index;

@@ -170,9 +170,9 @@ private slots:
         f.close();
         Simulator sim;
         sim.setFixturesDir(dir.path());
-        devsim::DeviceSpec spec;
+        devsim::DeviceSetup setup;
         QString error;
-        QCOMPARE(sim.addDevice(spec, &error), -1);
+        QCOMPARE(sim.addDevice(setup, &error), -1);
         QVERIFY2(error.contains("config.txt:2"), qPrintable(error));
     }
 };

@@ -130,7 +130,7 @@ private slots:
             QVERIFY(JsonField(c.get(sibling), {}, {}, key, {}) != value);
             expected << "1204 " + sibling + " 100";
         }
-        const QList<QJsonObject> log = sim.log().entries(sim.device(d).spec().ip.toString());
+        const QList<QJsonObject> log = sim.log().entries(sim.device(d).setup().ip.toString());
         QCOMPARE(Trail(log), expected);
         QCOMPARE(log[5].value("json").toString(), "{ \"Name\" : \"" + section +
                                                       "\", \"SessionID\" : \"" + c.session +

@@ -40,24 +40,24 @@ JValue Head(const QString& name, int ret, quint32 session) {
 
 } // namespace
 
-SimDevice::SimDevice(DeviceSpec spec, SectionStore store)
-    : m_spec(std::move(spec)), m_store(std::move(store)) {
+SimDevice::SimDevice(DeviceSetup setup, SectionStore store)
+    : m_setup(std::move(setup)), m_store(std::move(store)) {
     Section* nc = m_store.find(Store::Config, NetCommon);
     if (!nc) {
         m_store.put(Store::Config, NetCommon, Section{JValue::Object(), RetOk});
         nc = m_store.find(Store::Config, NetCommon);
     }
     JValue& v = nc->value;
-    v.set(QStringLiteral("HostIP"), JValue::String(AddressForm(m_spec.ip)));
-    v.set(QStringLiteral("GateWay"), JValue::String(AddressForm(m_spec.gateway)));
-    v.set(QStringLiteral("Submask"), JValue::String(AddressForm(m_spec.submask)));
-    v.set(QStringLiteral("MAC"), JValue::String(m_spec.mac));
-    v.set(QStringLiteral("SN"), JValue::String(m_spec.sn));
-    v.set(QStringLiteral("HostName"), JValue::String(m_spec.hostName));
-    v.set(QStringLiteral("TCPPort"), JValue::Number(m_spec.tcpPort));
-    v.set(QStringLiteral("ChannelNum"), JValue::Number(m_spec.channels));
-    v.set(QStringLiteral("DeviceType"), JValue::String(m_spec.deviceType));
-    m_store.fillChannels(m_spec.channels);
+    v.set(QStringLiteral("HostIP"), JValue::String(AddressForm(m_setup.ip)));
+    v.set(QStringLiteral("GateWay"), JValue::String(AddressForm(m_setup.gateway)));
+    v.set(QStringLiteral("Submask"), JValue::String(AddressForm(m_setup.submask)));
+    v.set(QStringLiteral("MAC"), JValue::String(m_setup.mac));
+    v.set(QStringLiteral("SN"), JValue::String(m_setup.sn));
+    v.set(QStringLiteral("HostName"), JValue::String(m_setup.hostName));
+    v.set(QStringLiteral("TCPPort"), JValue::Number(m_setup.tcpPort));
+    v.set(QStringLiteral("ChannelNum"), JValue::Number(m_setup.channels));
+    v.set(QStringLiteral("DeviceType"), JValue::String(m_setup.deviceType));
+    m_store.fillChannels(m_setup.channels);
     m_clock.start();
 }
 
@@ -152,8 +152,8 @@ bool SimDevice::sessionValid(const Request& r, const JValue& body) const {
 
 Answer SimDevice::login(const Request& r, const JValue& body) {
     const bool accepted = Text(body, QStringLiteral("EncryptType")) == QLatin1String("MD5") &&
-                          Text(body, QStringLiteral("UserName")) == m_spec.user &&
-                          Text(body, QStringLiteral("PassWord")) == PasswordHash(m_spec.password);
+                          Text(body, QStringLiteral("UserName")) == m_setup.user &&
+                          Text(body, QStringLiteral("PassWord")) == PasswordHash(m_setup.password);
     JValue v = JValue::Object();
     Answer a;
     a.reply = true;
@@ -168,10 +168,10 @@ Answer SimDevice::login(const Request& r, const JValue& body) {
     }
     const quint32 session = m_nextSession++;
     m_sessions.insert(session);
-    v.set(QStringLiteral("AliveInterval"), JValue::Number(m_spec.aliveInterval));
-    v.set(QStringLiteral("ChannelNum"), JValue::Number(m_spec.channels));
+    v.set(QStringLiteral("AliveInterval"), JValue::Number(m_setup.aliveInterval));
+    v.set(QStringLiteral("ChannelNum"), JValue::Number(m_setup.channels));
     v.set(QStringLiteral("DeviceRunTime"), runTime());
-    v.set(QStringLiteral("DeviceType "), JValue::String(m_spec.deviceType));
+    v.set(QStringLiteral("DeviceType "), JValue::String(m_setup.deviceType));
     v.set(QStringLiteral("ExtraChannel"), JValue::Number(0));
     v.set(QStringLiteral("Ret"), JValue::Number(RetOk));
     v.set(QStringLiteral("SessionID"), JValue::String(SessionText(session)));
@@ -191,7 +191,7 @@ Answer SimDevice::get(const Request& r, Store store, const QString& name, quint3
     JValue value = s->value;
     if (store == Store::Info && value.isObject()) {
         if (value.member(QStringLiteral("SerialNo")))
-            value.set(QStringLiteral("SerialNo"), JValue::String(m_spec.sn));
+            value.set(QStringLiteral("SerialNo"), JValue::String(m_setup.sn));
         if (value.member(QStringLiteral("DeviceRunTime")))
             value.set(QStringLiteral("DeviceRunTime"), runTime());
     }
@@ -230,7 +230,7 @@ Answer SimDevice::operation(const Request& r, const JValue& body, const QString&
 }
 
 JValue SimDevice::runTime() const {
-    const qint64 minutes = m_spec.runTimeMinutes + m_clock.elapsed() / 60000;
+    const qint64 minutes = m_setup.runTimeMinutes + m_clock.elapsed() / 60000;
     return JValue::String(SessionText(quint32(minutes)));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceSpec.h"
+#include "DeviceSetup.h"
 #include "Fixtures.h"
 
 #include <QByteArray>
@@ -35,11 +35,11 @@ struct Answer {
 // thread can read and change the device while the simulator thread serves it.
 class SimDevice {
 public:
-    SimDevice(DeviceSpec spec, SectionStore store);
+    SimDevice(DeviceSetup setup, SectionStore store);
 
-    const DeviceSpec& spec() const { return m_spec; }
+    const DeviceSetup& setup() const { return m_setup; }
     // The address the device was started with; names the device in the request log.
-    QString label() const { return m_spec.ip.toString(); }
+    QString label() const { return m_setup.ip.toString(); }
 
     // The name a request goes by in the log and the fault switches: its "Name" member,
     // or "Login", "Search" and "AddressChange" for the requests that carry none.
@@ -52,7 +52,7 @@ public:
     // Current network values (they change with an address change).
     QHostAddress address() const;
     quint16 tcpPort() const;
-    // The listener took this port (a spec with port 0 gets one from the system).
+    // The listener took this port (a setup with port 0 gets one from the system).
     void setBoundTcpPort(quint16 port);
     // True once after the address or TCP port was changed by a request.
     bool takeNetworkChange();
@@ -83,7 +83,7 @@ private:
     JValue runTime() const;
     bool sessionValid(const Request& r, const JValue& body) const;
 
-    const DeviceSpec m_spec;
+    const DeviceSetup m_setup;
     mutable QMutex m_mutex;
     SectionStore m_store;
     Faults m_faults;

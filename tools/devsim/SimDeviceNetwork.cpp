@@ -63,8 +63,8 @@ Answer SimDevice::addressChange(const Request& r) {
     int ret = RetOk;
     if (m_faults.refuse.contains(a.name))
         ret = m_faults.refuse.value(a.name);
-    else if (Text(*body, QStringLiteral("Username")) != m_spec.user ||
-             Text(*body, QStringLiteral("Password")) != PasswordHash(m_spec.password))
+    else if (Text(*body, QStringLiteral("Username")) != m_setup.user ||
+             Text(*body, QStringLiteral("Password")) != PasswordHash(m_setup.password))
         ret = RetBadLogin;
     else if (!applyNetwork(*body))
         ret = RetBadFormat;

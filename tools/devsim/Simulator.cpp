@@ -20,7 +20,7 @@ namespace {
 bool IsBroadcastFor(const QHostAddress& to, const SimDevice& device) {
     if (to.isNull() || to == QHostAddress(QHostAddress::Broadcast))
         return true;
-    const quint32 mask = device.spec().submask.toIPv4Address();
+    const quint32 mask = device.setup().submask.toIPv4Address();
     const quint32 a = to.toIPv4Address();
     return (a & ~mask) == ~mask && (a & mask) == (device.address().toIPv4Address() & mask);
 }
@@ -118,16 +118,16 @@ void Simulator::setFixturesDir(const QString& dir) {
     m_fixtures = dir;
 }
 
-int Simulator::addDevice(const DeviceSpec& spec, QString* error) {
+int Simulator::addDevice(const DeviceSetup& setup, QString* error) {
     if (m_thread) {
         if (error)
             *error = QStringLiteral("devices are added before the simulator starts");
         return -1;
     }
-    const QStringList kindDirs = KindFixtureDirs(spec.kind);
+    const QStringList kindDirs = KindFixtureDirs(setup.kind);
     if (kindDirs.isEmpty()) {
         if (error)
-            *error = QStringLiteral("unknown device kind '%1'").arg(spec.kind);
+            *error = QStringLiteral("unknown device kind '%1'").arg(setup.kind);
         return -1;
     }
     SectionStore store;
@@ -135,12 +135,12 @@ int Simulator::addDevice(const DeviceSpec& spec, QString* error) {
     for (const QString& dir : kindDirs)
         if (!store.loadDir(root.filePath(dir), error))
             return -1;
-    for (const QString& dir : spec.fixtureDirs) {
+    for (const QString& dir : setup.fixtureDirs) {
         const QString path = QDir(dir).exists() ? dir : root.filePath(dir);
         if (!store.loadDir(path, error))
             return -1;
     }
-    m_devices.push_back(std::make_unique<SimDevice>(spec, std::move(store)));
+    m_devices.push_back(std::make_unique<SimDevice>(setup, std::move(store)));
     return int(m_devices.size()) - 1;
 }
 

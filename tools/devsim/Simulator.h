@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceSpec.h"
+#include "DeviceSetup.h"
 #include "RequestLog.h"
 #include "SimDevice.h"
 
@@ -15,8 +15,8 @@ namespace devsim {
 // read the request log or change a device's fault switches while they run.
 //
 //   devsim::Simulator sim;
-//   devsim::DeviceSpec cam;
-//   devsim::ParseDeviceSpec("camera,ip=127.0.0.5,tcp=0,pass=secret", cam, &error);
+//   devsim::DeviceSetup cam;
+//   devsim::ParseDeviceSetup("camera,ip=127.0.0.5,tcp=0,pass=secret", cam, &error);
 //   const int i = sim.addDevice(cam, &error);
 //   sim.start(&error);
 //   ... connect to sim.device(i).address() : sim.device(i).tcpPort() ...
@@ -33,7 +33,7 @@ public:
 
     // Loads the device's fixture texts (before start()). Returns the device's index, or -1
     // with `error`.
-    int addDevice(const DeviceSpec& spec, QString* error = nullptr);
+    int addDevice(const DeviceSetup& setup, QString* error = nullptr);
 
     // Opens every device's sockets. A device on an address other than loopback is refused
     // unless this process runs in a private network namespace: the simulator never

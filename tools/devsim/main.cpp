@@ -11,14 +11,14 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 
 const char* const Usage =
-    R"(Usage: devsim [--fixtures DIR] [--log FILE] --device SPEC [--fault SWITCHES]...
-              [--device SPEC [--fault SWITCHES]...]...
+    R"(Usage: devsim [--fixtures DIR] [--log FILE] --device DEVICE [--fault SWITCHES]...
+              [--device DEVICE [--fault SWITCHES]...]...
 
 Simulates cameras and recorders, each on its own address: UDP search and address change
 on port 34569 (by broadcast on a namespaced network, to the sender on loopback), and on
 TCP login, keep-alive, abilities, identity and configuration sections.
 
-  --device SPEC    KIND[,key=value...]
+  --device DEVICE  KIND[,key=value...]
       KIND         camera (1 channel), nvr4 (4 channels), nvr16 (16 channels)
       ip=ADDR      device address (default 127.0.0.2); addresses other than loopback only
                    inside a private network namespace (scripts/netns-run)
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     QString fixtures = devsim::Simulator::DefaultFixturesDir();
     QString logFile;
-    QList<devsim::DeviceSpec> specs;
+    QList<devsim::DeviceSetup> setups;
     QList<devsim::Faults> faults;
     devsim::Faults common;
 
@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
         } else if (a == QLatin1String("--log")) {
             logFile = value;
         } else if (a == QLatin1String("--device")) {
-            devsim::DeviceSpec spec;
-            if (!devsim::ParseDeviceSpec(value, spec, &error))
+            devsim::DeviceSetup setup;
+            if (!devsim::ParseDeviceSetup(value, setup, &error))
                 return Fail(error);
-            specs << spec;
+            setups << setup;
             faults << common;
         } else if (a == QLatin1String("--fault")) {
             devsim::Faults& target = faults.isEmpty() ? common : faults.last();
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
             return Fail(QStringLiteral("unknown option %1\n\n%2").arg(a, QLatin1String(Usage)));
         }
     }
-    if (specs.isEmpty())
+    if (setups.isEmpty())
         return Fail(QStringLiteral("no --device given\n\n%1").arg(QLatin1String(Usage)));
 
     devsim::Simulator sim;
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     QString error;
     if (!logFile.isEmpty() && !sim.log().openFile(logFile, &error))
         return Fail(error);
-    for (int i = 0; i < specs.size(); ++i) {
-        const int index = sim.addDevice(specs[i], &error);
+    for (int i = 0; i < setups.size(); ++i) {
+        const int index = sim.addDevice(setups[i], &error);
         if (index < 0)
             return Fail(error);
         sim.device(index).setFaults(faults[i]);
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
     QTextStream out(stdout);
     for (int i = 0; i < sim.deviceCount(); ++i) {
-        const devsim::DeviceSpec& s = sim.device(i).spec();
+        const devsim::DeviceSetup& s = sim.device(i).setup();
         out << "devsim: " << s.kind << " " << sim.device(i).address().toString() << " tcp "
             << sim.device(i).tcpPort() << " mac " << s.mac << " sn " << s.sn << "\n";
     }

@@ -1,4 +1,4 @@
-#include "DeviceSpec.h"
+#include "DeviceSetup.h"
 
 namespace devsim {
 
@@ -65,84 +65,84 @@ QStringList KindFixtureDirs(const QString& kind) {
     return k ? k->dirs : QStringList();
 }
 
-bool ParseDeviceSpec(const QString& text, DeviceSpec& spec, QString* error) {
-    const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
-    if (parts.isEmpty())
+bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
+    const QStringList fields = text.split(u',', Qt::SkipEmptyParts);
+    if (fields.isEmpty())
         return Fail(error, QStringLiteral("empty device description"));
-    const Kind* kind = FindKind(parts.first().trimmed());
+    const Kind* kind = FindKind(fields.first().trimmed());
     if (!kind)
         return Fail(error, QStringLiteral("unknown device kind '%1' (known: %2)")
-                               .arg(parts.first(), KnownKinds().join(QStringLiteral(", "))));
-    spec.kind = QLatin1String(kind->name);
-    spec.channels = kind->channels;
-    spec.deviceType = QLatin1String(kind->deviceType);
-    for (const QString& part : parts.mid(1)) {
-        const qsizetype eq = part.indexOf(u'=');
-        const QString key = part.left(eq).trimmed();
-        const QString value = eq < 0 ? QString() : part.mid(eq + 1).trimmed();
+                               .arg(fields.first(), KnownKinds().join(QStringLiteral(", "))));
+    setup.kind = QLatin1String(kind->name);
+    setup.channels = kind->channels;
+    setup.deviceType = QLatin1String(kind->deviceType);
+    for (const QString& field : fields.mid(1)) {
+        const qsizetype eq = field.indexOf(u'=');
+        const QString key = field.left(eq).trimmed();
+        const QString value = eq < 0 ? QString() : field.mid(eq + 1).trimmed();
         auto address = [&](QHostAddress& out) {
             out = QHostAddress(value);
             return out.protocol() == QAbstractSocket::IPv4Protocol;
         };
         bool ok = true;
         if (key == QLatin1String("ip"))
-            ok = address(spec.ip);
+            ok = address(setup.ip);
         else if (key == QLatin1String("gw"))
-            ok = address(spec.gateway);
+            ok = address(setup.gateway);
         else if (key == QLatin1String("mask"))
-            ok = address(spec.submask);
+            ok = address(setup.submask);
         else if (key == QLatin1String("tcp"))
-            ok = ToPort(value, spec.tcpPort);
+            ok = ToPort(value, setup.tcpPort);
         else if (key == QLatin1String("alive"))
-            ok = ToInt(value, 0, 3600, spec.aliveInterval);
+            ok = ToInt(value, 0, 3600, setup.aliveInterval);
         else if (key == QLatin1String("runtime"))
-            ok = ToInt(value, 0, 0x7FFFFFFF, spec.runTimeMinutes);
+            ok = ToInt(value, 0, 0x7FFFFFFF, setup.runTimeMinutes);
         else if (key == QLatin1String("mac"))
-            spec.mac = value;
+            setup.mac = value;
         else if (key == QLatin1String("sn"))
-            spec.sn = value;
+            setup.sn = value;
         else if (key == QLatin1String("name"))
-            spec.hostName = value;
+            setup.hostName = value;
         else if (key == QLatin1String("user"))
-            spec.user = value;
+            setup.user = value;
         else if (key == QLatin1String("pass"))
-            spec.password = value;
+            setup.password = value;
         else if (key == QLatin1String("fixtures"))
-            spec.fixtureDirs << value;
+            setup.fixtureDirs << value;
         else
             return Fail(error, QStringLiteral("unknown device key '%1'").arg(key));
         if (!ok)
             return Fail(error, QStringLiteral("bad value for '%1': '%2'").arg(key, value));
     }
-    CompleteDeviceSpec(spec);
+    CompleteDeviceSetup(setup);
     return true;
 }
 
-void CompleteDeviceSpec(DeviceSpec& spec) {
-    const quint32 ip = spec.ip.toIPv4Address();
+void CompleteDeviceSetup(DeviceSetup& setup) {
+    const quint32 ip = setup.ip.toIPv4Address();
     const int last = int(ip & 0xFF);
     const int third = int((ip >> 8) & 0xFF);
-    if (spec.mac.isEmpty()) // locally administered, so never a real vendor's address
-        spec.mac = QStringLiteral("02:54:4c:00:%1:%2")
-                       .arg(third, 2, 16, QLatin1Char('0'))
-                       .arg(last, 2, 16, QLatin1Char('0'));
-    if (spec.sn.isEmpty())
-        spec.sn = QStringLiteral("7e1a5c0d%1%2")
-                      .arg(third, 4, 16, QLatin1Char('0'))
-                      .arg(last, 4, 16, QLatin1Char('0'));
-    if (spec.hostName.isEmpty()) {
-        const Kind* kind = FindKind(spec.kind);
-        spec.hostName = kind ? QLatin1String(kind->hostName) : spec.kind;
+    if (setup.mac.isEmpty()) // locally administered, so never a real vendor's address
+        setup.mac = QStringLiteral("02:54:4c:00:%1:%2")
+                        .arg(third, 2, 16, QLatin1Char('0'))
+                        .arg(last, 2, 16, QLatin1Char('0'));
+    if (setup.sn.isEmpty())
+        setup.sn = QStringLiteral("7e1a5c0d%1%2")
+                       .arg(third, 4, 16, QLatin1Char('0'))
+                       .arg(last, 4, 16, QLatin1Char('0'));
+    if (setup.hostName.isEmpty()) {
+        const Kind* kind = FindKind(setup.kind);
+        setup.hostName = kind ? QLatin1String(kind->hostName) : setup.kind;
     }
-    if (spec.gateway.isNull())
-        spec.gateway = QHostAddress((ip & 0xFFFFFF00u) | 1u);
+    if (setup.gateway.isNull())
+        setup.gateway = QHostAddress((ip & 0xFFFFFF00u) | 1u);
 }
 
 bool ParseFaults(const QString& text, Faults& faults, QString* error) {
-    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
-        const qsizetype eq = part.indexOf(u'=');
-        const QString key = part.left(eq).trimmed();
-        const QString value = eq < 0 ? QString() : part.mid(eq + 1).trimmed();
+    for (const QString& field : text.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype eq = field.indexOf(u'=');
+        const QString key = field.left(eq).trimmed();
+        const QString value = eq < 0 ? QString() : field.mid(eq + 1).trimmed();
         bool ok = true;
         if (key == QLatin1String("refuse")) {
             const qsizetype colon = value.lastIndexOf(u':');

@@ -9,7 +9,7 @@
 namespace devsim {
 
 // What the command line (or a test) says about one simulated device.
-struct DeviceSpec {
+struct DeviceSetup {
     QString kind = QStringLiteral("camera"); // camera, nvr4 or nvr16
     int channels = 1;
     QString deviceType = QStringLiteral("IPC");
@@ -34,11 +34,11 @@ QStringList KindFixtureDirs(const QString& kind);
 // "camera,ip=127.0.0.2,tcp=34567,mac=..,sn=..,name=..,user=..,pass=..,gw=..,mask=..,
 //  alive=20,runtime=149,fixtures=DIR". Unset identity values get defaults derived from
 // the address. Returns false and sets `error` for an unknown kind or key or a bad value.
-bool ParseDeviceSpec(const QString& text, DeviceSpec& spec, QString* error);
+bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error);
 
 // Fills what the caller left empty (MAC, serial number, host name, gateway) from the
 // address, so several devices of one command line differ without being told.
-void CompleteDeviceSpec(DeviceSpec& spec);
+void CompleteDeviceSetup(DeviceSetup& setup);
 
 // Ways a device can misbehave, switched on per device.
 struct Faults {
