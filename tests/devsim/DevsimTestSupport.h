@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Simulator.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+// Shared by the simulator's own tests.
+inline int AddDevice(devsim::Simulator& sim, const QString& text) {
+    devsim::DeviceSetup setup;
+    QString error;
+    if (!devsim::ParseDeviceSetup(text, setup, &error))
+        qFatal("bad device description %s: %s", qPrintable(text), qPrintable(error));
+    const int index = sim.addDevice(setup, &error);
+    if (index < 0)
+        qFatal("cannot add %s: %s", qPrintable(text), qPrintable(error));
+    return index;
+}
+
+inline devsim::Faults FaultsOf(const QString& text) {
+    devsim::Faults faults;
+    QString error;
+    if (!devsim::ParseFaults(text, faults, &error))
+        qFatal("bad fault switches %s: %s", qPrintable(text), qPrintable(error));
+    return faults;
+}
+
+// Starts the simulator or fails the test with the reason.
+#define VERIFY_STARTS(sim)                                                                         \
+    do {                                                                                           \
+        QString startError_;                                                                       \
+        QVERIFY2((sim).start(&startError_), qPrintable(startError_));                              \
+    } while (false)
+
+// "idText name ret" per logged request, plus the fault when one acted.
+inline QStringList Trail(const QList<QJsonObject>& entries) {
+    QStringList out;
+    for (const QJsonObject& e : entries) {
+        QString line = e.value(QStringLiteral("idText")).toString() + u' ' +
+                       e.value(QStringLiteral("name")).toString();
+        if (e.contains(QStringLiteral("ret")))
+            line += u' ' + QString::number(e.value(QStringLiteral("ret")).toInt());
+        if (e.contains(QStringLiteral("fault")))
+            line += QStringLiteral(" fault:") + e.value(QStringLiteral("fault")).toString();
+        out << line;
+    }
+    return out;
+}

@@ -1,0 +1,137 @@
+#include "DeviceEndpoint.h"
+
+#include "Frame.h"
+#include "RequestLog.h"
+#include "SimDevice.h"
+#include "TcpConnection.h"
+
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUdpSocket>
+
+namespace devsim {
+
+DeviceEndpoint::DeviceEndpoint(SimDevice& device, RequestLog& log, QObject* parent)
+    : QObject(parent), m_device(device), m_log(log) {}
+
+bool DeviceEndpoint::listen(QString* error) {
+    m_server = makeServer(error);
+    if (!m_server)
+        return false;
+    m_device.setBoundTcpPort(m_server->serverPort());
+    m_udp = makeUdp(error);
+    return m_udp != nullptr;
+}
+
+QTcpServer* DeviceEndpoint::makeServer(QString* error) {
+    auto* server = new QTcpServer(this);
+    if (!server->listen(m_device.address(), m_device.tcpPort())) {
+        if (error)
+            *error = QStringLiteral("%1: TCP port %2: %3")
+                         .arg(m_device.address().toString())
+                         .arg(m_device.tcpPort())
+                         .arg(server->errorString());
+        delete server;
+        return nullptr;
+    }
+    connect(server, &QTcpServer::newConnection, this, &DeviceEndpoint::acceptConnections);
+    return server;
+}
+
+QUdpSocket* DeviceEndpoint::makeUdp(QString* error) {
+    auto* udp = new QUdpSocket(this);
+    // Other devices and the program under test hold port 34569 on this machine too.
+    if (!udp->bind(m_device.address(), UdpPort,
+                   QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        if (error)
+            *error = QStringLiteral("%1: UDP port %2: %3")
+                         .arg(m_device.address().toString())
+                         .arg(UdpPort)
+                         .arg(udp->errorString());
+        delete udp;
+        return nullptr;
+    }
+    connect(udp, &QUdpSocket::readyRead, this, [this, udp] {
+        while (udp->hasPendingDatagrams())
+            handleDatagram(udp->receiveDatagram());
+    });
+    return udp;
+}
+
+void DeviceEndpoint::acceptConnections() {
+    auto* server = qobject_cast<QTcpServer*>(sender());
+    while (server && server->hasPendingConnections())
+        new TcpConnection(
+            server->nextPendingConnection(), m_device, m_log, ++m_connections,
+            [this] { followNetworkChange(); }, this);
+}
+
+void DeviceEndpoint::handleDatagram(const QNetworkDatagram& d) {
+    const QByteArray data = d.data();
+    const RequestHeader h = ReadRequestHeader(data);
+    if (!h.valid) // replies of other devices, and everything else that is not a request
+        return;
+    const Request r{h.id, h.session, data.mid(HeaderSize, h.length)};
+    QJsonObject e{{QStringLiteral("device"), m_device.label()},
+                  {QStringLiteral("transport"), QStringLiteral("udp")},
+                  {QStringLiteral("from"),
+                   QStringLiteral("%1:%2").arg(d.senderAddress().toString()).arg(d.senderPort())},
+                  {QStringLiteral("id"), r.id},
+                  {QStringLiteral("idText"), IdText(r.id)},
+                  {QStringLiteral("name"), SimDevice::RequestName(r)},
+                  {QStringLiteral("bytes"), r.payload.size()}};
+    if (LooksLikeText(r.payload))
+        e.insert(QStringLiteral("json"), QString::fromUtf8(r.payload));
+    const Faults faults = m_device.faults();
+    if (faults.isSilent(SimDevice::RequestName(r))) {
+        e.insert(QStringLiteral("fault"), QStringLiteral("silent"));
+        m_log.append(e);
+        return;
+    }
+    const Answer a = m_device.handleUdp(r);
+    if (a.ret >= 0)
+        e.insert(QStringLiteral("ret"), a.ret);
+    if (!a.note.isEmpty())
+        e.insert(QStringLiteral("note"), a.note);
+    m_log.append(e);
+    if (!a.reply)
+        return;
+    // Devices answer by broadcast, so the answer arrives whatever subnet the sender is on.
+    // On loopback, where nothing can be broadcast, the answer goes to the sender's address.
+    const QHostAddress to =
+        m_device.address().isLoopback() ? d.senderAddress() : QHostAddress(QHostAddress::Broadcast);
+    const QByteArray frame = DeviceFrame(a.id, 0, a.payload);
+    QPointer<QUdpSocket> from = m_udp;
+    auto send = [this, from, frame, to] {
+        QUdpSocket* udp = from ? from.data() : m_udp;
+        udp->writeDatagram(frame, to, UdpPort);
+        followNetworkChange();
+    };
+    if (faults.delayMs > 0)
+        QTimer::singleShot(faults.delayMs, this, send);
+    else
+        send();
+}
+
+void DeviceEndpoint::followNetworkChange() {
+    if (!m_device.takeNetworkChange())
+        return;
+    QString error;
+    QTcpServer* server = makeServer(&error);
+    QUdpSocket* udp = server ? makeUdp(&error) : nullptr;
+    if (!server || !udp) {
+        delete server;
+        m_log.append({{QStringLiteral("device"), m_device.label()},
+                      {QStringLiteral("note"), QStringLiteral("kept the old address: ") + error}});
+        return;
+    }
+    // Open connections stay; only the listeners move.
+    m_server->deleteLater();
+    m_udp->deleteLater();
+    m_server = server;
+    m_udp = udp;
+}
+
+} // namespace devsim

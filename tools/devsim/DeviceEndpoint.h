@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+class QNetworkDatagram;
+class QTcpServer;
+class QUdpSocket;
+
+namespace devsim {
+
+class RequestLog;
+class SimDevice;
+
+// The sockets of one simulated device: its TCP listener and a UDP socket bound to its own
+// address on port 34569, from which its UDP replies leave. Lives in the simulator thread.
+class DeviceEndpoint : public QObject {
+    Q_OBJECT
+public:
+    DeviceEndpoint(SimDevice& device, RequestLog& log, QObject* parent);
+
+    bool listen(QString* error);
+    SimDevice& device() { return m_device; }
+
+    // A datagram for this device, from its own socket or the shared broadcast listener.
+    void handleDatagram(const QNetworkDatagram& datagram);
+
+private:
+    QTcpServer* makeServer(QString* error);
+    QUdpSocket* makeUdp(QString* error);
+    void acceptConnections();
+    // After an address or port change the device moves to its new address when it can.
+    void followNetworkChange();
+
+    SimDevice& m_device;
+    RequestLog& m_log;
+    QTcpServer* m_server = nullptr;
+    QUdpSocket* m_udp = nullptr;
+    int m_connections = 0;
+};
+
+} // namespace devsim

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace devsim {
+
+// What the command line (or a test) says about one simulated device.
+struct DeviceSetup {
+    QString kind = QStringLiteral("camera"); // camera, nvr4 or nvr16
+    int channels = 1;
+    QString deviceType = QStringLiteral("IPC");
+    QHostAddress ip = QHostAddress(QStringLiteral("127.0.0.2"));
+    quint16 tcpPort = 34567; // 0: any free port (tests on loopback)
+    QString mac;
+    QString sn;
+    QString hostName;
+    QString user = QStringLiteral("admin");
+    QString password;
+    QHostAddress gateway;
+    QHostAddress submask = QHostAddress(QStringLiteral("255.255.255.0"));
+    int aliveInterval = 20; // seconds, given to the client at login
+    int runTimeMinutes = 149;
+    QStringList fixtureDirs; // extra layers over the kind's own fixtures, by priority
+};
+
+// The kinds the simulator knows and the fixture folders of each, bottom layer first.
+QStringList KnownKinds();
+QStringList KindFixtureDirs(const QString& kind);
+
+// "camera,ip=127.0.0.2,tcp=34567,mac=..,sn=..,name=..,user=..,pass=..,gw=..,mask=..,
+//  alive=20,runtime=149,fixtures=DIR". Unset identity values get defaults derived from
+// the address. Returns false and sets `error` for an unknown kind or key or a bad value.
+bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error);
+
+// Fills what the caller left empty (MAC, serial number, host name, gateway) from the
+// address, so several devices of one command line differ without being told.
+void CompleteDeviceSetup(DeviceSetup& setup);
+
+// Ways a device can misbehave, switched on per device.
+struct Faults {
+    QHash<QString, int> refuse;   // request name -> "Ret" sent instead of the answer
+    int dropAfter = -1;           // close a connection when this many requests were answered
+    int delayMs = 0;              // every reply waits this long
+    bool unrelatedBefore = false; // an unrelated packet goes before each reply
+    enum class WrongVersion { None, Extra, Reply } wrongVersion = WrongVersion::None;
+    bool silentAll = false; // answer nothing at all
+    QSet<QString> silent;   // request names left unanswered
+
+    bool isSilent(const QString& name) const { return silentAll || silent.contains(name); }
+};
+
+// One "--fault" argument: comma-separated switches such as "refuse=Camera.Param.[0]:107",
+// "drop-after=3", "delay=500", "unrelated", "wrong-version=extra|reply", "silent",
+// "silent=KeepAlive". Adds to `faults`.
+bool ParseFaults(const QString& text, Faults& faults, QString* error);
+
+} // namespace devsim

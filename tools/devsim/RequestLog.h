@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFile>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+namespace devsim {
+
+// Every request that a simulated device receives, one JSON object per line, in arrival
+// order across all devices of the process. Members of a line:
+//   "time"      UTC, ISO 8601 with milliseconds
+//   "device"    the address the device was started with (stable across address changes)
+//   "transport" "tcp" or "udp"; "conn" numbers the TCP connections of a device from 1;
+//               "from" is the sender ("address:port") of a datagram
+//   "id", "idText"  the message id as a number and as its wire-order hex text ("E803")
+//   "name"      the request's "Name" member, or "Login", "Search", "AddressChange"
+//   "json"      the payload as text when it is text; "bytes" the payload length always
+//   "ret"       the "Ret" the device answered with, when it answered with one
+//   "fault"     what a fault switch did instead of the normal answer
+// The log is safe to read from any thread while the devices run.
+class RequestLog {
+public:
+    // Also writes each line to `path` (truncated first). Returns false when it cannot.
+    bool openFile(const QString& path, QString* error = nullptr);
+
+    void append(const QJsonObject& entry);
+    QList<QJsonObject> entries() const;
+    // Entries of one device (by its start address) only.
+    QList<QJsonObject> entries(const QString& device) const;
+    void clear();
+
+    // Reads a log file written by the program.
+    static QList<QJsonObject> ReadFile(const QString& path);
+
+private:
+    mutable QMutex m_mutex;
+    QList<QJsonObject> m_entries;
+    QFile m_file;
+};
+
+} // namespace devsim

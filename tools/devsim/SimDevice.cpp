@@ -1,0 +1,243 @@
+#include "SimDevice.h"
+
+#include "Frame.h"
+#include "PasswordHash.h"
+
+#include <QDateTime>
+
+namespace devsim {
+
+namespace {
+
+const QString NetCommon = QStringLiteral("NetWork.NetCommon");
+
+// Return codes the device answers with when it cannot do what was asked.
+constexpr int RetOk = 100;
+constexpr int RetUnsupported = 102;  // a message id this device does not know
+constexpr int RetNotLoggedIn = 105;  // no session, or a session id that is not open
+constexpr int RetBadLogin = 106;     // wrong user name or password hash
+constexpr int RetNoPermission = 107; // a name that can only be read
+constexpr int RetBadFormat = 117;    // text that is not JSON, or a value of the wrong kind
+constexpr int RetNoFunction = 605;   // an operation this device does not have
+constexpr int RetNoConfig = 607;     // a name this device does not have
+
+QString Text(const JValue& body, const QString& member) {
+    const JValue* v = body.member(member);
+    return v ? v->scalarText() : QString();
+}
+
+QByteArray Payload(const JValue& v) {
+    return WriteJson(v).toUtf8();
+}
+
+JValue Head(const QString& name, int ret, quint32 session) {
+    JValue v = JValue::Object();
+    v.set(QStringLiteral("Name"), JValue::String(name));
+    v.set(QStringLiteral("Ret"), JValue::Number(ret));
+    v.set(QStringLiteral("SessionID"), JValue::String(SessionText(session)));
+    return v;
+}
+
+} // namespace
+
+SimDevice::SimDevice(DeviceSetup setup, SectionStore store)
+    : m_setup(std::move(setup)), m_store(std::move(store)) {
+    Section* nc = m_store.find(Store::Config, NetCommon);
+    if (!nc) {
+        m_store.put(Store::Config, NetCommon, Section{JValue::Object(), RetOk});
+        nc = m_store.find(Store::Config, NetCommon);
+    }
+    JValue& v = nc->value;
+    v.set(QStringLiteral("HostIP"), JValue::String(AddressForm(m_setup.ip)));
+    v.set(QStringLiteral("GateWay"), JValue::String(AddressForm(m_setup.gateway)));
+    v.set(QStringLiteral("Submask"), JValue::String(AddressForm(m_setup.submask)));
+    v.set(QStringLiteral("MAC"), JValue::String(m_setup.mac));
+    v.set(QStringLiteral("SN"), JValue::String(m_setup.sn));
+    v.set(QStringLiteral("HostName"), JValue::String(m_setup.hostName));
+    v.set(QStringLiteral("TCPPort"), JValue::Number(m_setup.tcpPort));
+    v.set(QStringLiteral("ChannelNum"), JValue::Number(m_setup.channels));
+    v.set(QStringLiteral("DeviceType"), JValue::String(m_setup.deviceType));
+    m_store.fillChannels(m_setup.channels);
+    m_clock.start();
+}
+
+Answer SimDevice::reply(const Request& r, const QString& name, int ret, quint32 session) const {
+    Answer a;
+    a.reply = true;
+    a.id = quint16(r.id + 1);
+    a.session = session;
+    a.name = name;
+    a.ret = ret;
+    a.payload = Payload(Head(name, ret, session));
+    return a;
+}
+
+Answer SimDevice::replyWith(const Request& r, const QString& name, quint32 session,
+                            const JValue& value, const QString& member) const {
+    Answer a = reply(r, name, RetOk, session);
+    JValue body = Head(name, RetOk, session);
+    body.set(member, value);
+    a.payload = Payload(body);
+    return a;
+}
+
+QString SimDevice::RequestName(const Request& r) {
+    switch (r.id) {
+    case Msg::Login:
+        return QStringLiteral("Login");
+    case Msg::Search:
+        return QStringLiteral("Search");
+    case Msg::AddressChange:
+        return QStringLiteral("AddressChange");
+    }
+    const std::optional<JValue> body = ParseJson(QString::fromUtf8(r.payload));
+    return body ? Text(*body, QStringLiteral("Name")) : QString();
+}
+
+Answer SimDevice::handleTcp(const Request& r) {
+    QMutexLocker lock(&m_mutex);
+    QString why;
+    const std::optional<JValue> parsed = ParseJson(QString::fromUtf8(r.payload), &why);
+    const bool isObject = parsed && parsed->isObject();
+    const JValue body = isObject ? *parsed : JValue::Object();
+    const QString name = RequestName(r);
+    if (!isObject) {
+        Answer a = reply(r, name, RetBadFormat, r.session);
+        a.note = parsed ? QStringLiteral("not an object") : why;
+        return a;
+    }
+    if (r.id != Msg::Login && !sessionValid(r, body))
+        return reply(r, name, RetNotLoggedIn, r.session);
+    if (m_faults.refuse.contains(name)) {
+        const int code = m_faults.refuse.value(name);
+        // These two codes mean "done, but restart me": the value is kept all the same.
+        if (r.id == Msg::ConfigSet && (code == 603 || code == 150))
+            set(r, body, name, r.session);
+        Answer a = reply(r, name, code, r.session);
+        a.note = QStringLiteral("refused by a fault switch");
+        return a;
+    }
+    switch (r.id) {
+    case Msg::Login:
+        return login(r, body);
+    case Msg::KeepAlive:
+        return reply(r, name, RetOk, r.session);
+    case Msg::Info:
+        return get(r, Store::Info, name, r.session);
+    case Msg::ConfigGet:
+        return get(r, Store::Config, name, r.session);
+    case Msg::Ability:
+        return get(r, Store::Ability, name, r.session);
+    case Msg::ChannelAbility:
+        return get(r, Store::ChannelAbility, name, r.session);
+    case Msg::ConfigSet:
+        return set(r, body, name, r.session);
+    case Msg::Operation:
+        return operation(r, body, name, r.session);
+    default:
+        return reply(r, name, RetUnsupported, r.session);
+    }
+}
+
+bool SimDevice::sessionValid(const Request& r, const JValue& body) const {
+    if (!m_sessions.contains(r.session))
+        return false;
+    const JValue* sid = body.member(QStringLiteral("SessionID"));
+    if (!sid)
+        return true;
+    bool ok = false;
+    const QString t = sid->scalarText();
+    return t.startsWith(QLatin1String("0x")) && t.mid(2).toUInt(&ok, 16) == r.session && ok;
+}
+
+Answer SimDevice::login(const Request& r, const JValue& body) {
+    const bool accepted = Text(body, QStringLiteral("EncryptType")) == QLatin1String("MD5") &&
+                          Text(body, QStringLiteral("UserName")) == m_setup.user &&
+                          Text(body, QStringLiteral("PassWord")) == PasswordHash(m_setup.password);
+    JValue v = JValue::Object();
+    Answer a;
+    a.reply = true;
+    a.id = quint16(r.id + 1);
+    a.name = QStringLiteral("Login");
+    if (!accepted) {
+        a.ret = RetBadLogin;
+        v.set(QStringLiteral("Ret"), JValue::Number(RetBadLogin));
+        v.set(QStringLiteral("SessionID"), JValue::String(SessionText(0)));
+        a.payload = Payload(v);
+        return a;
+    }
+    const quint32 session = m_nextSession++;
+    m_sessions.insert(session);
+    v.set(QStringLiteral("AliveInterval"), JValue::Number(m_setup.aliveInterval));
+    v.set(QStringLiteral("ChannelNum"), JValue::Number(m_setup.channels));
+    v.set(QStringLiteral("DeviceRunTime"), runTime());
+    v.set(QStringLiteral("DeviceType "), JValue::String(m_setup.deviceType));
+    v.set(QStringLiteral("ExtraChannel"), JValue::Number(0));
+    v.set(QStringLiteral("Ret"), JValue::Number(RetOk));
+    v.set(QStringLiteral("SessionID"), JValue::String(SessionText(session)));
+    a.ret = RetOk;
+    a.session = session;
+    a.newSession = true;
+    a.payload = Payload(v);
+    return a;
+}
+
+Answer SimDevice::get(const Request& r, Store store, const QString& name, quint32 session) const {
+    const Section* s = m_store.find(store, name);
+    if (!s)
+        return reply(r, name, RetNoConfig, session);
+    if (s->ret != RetOk)
+        return reply(r, name, s->ret, session);
+    JValue value = s->value;
+    if (store == Store::Info && value.isObject()) {
+        if (value.member(QStringLiteral("SerialNo")))
+            value.set(QStringLiteral("SerialNo"), JValue::String(m_setup.sn));
+        if (value.member(QStringLiteral("DeviceRunTime")))
+            value.set(QStringLiteral("DeviceRunTime"), runTime());
+    }
+    return replyWith(r, name, session, value, name);
+}
+
+Answer SimDevice::set(const Request& r, const JValue& body, const QString& name, quint32 session) {
+    Section* s = m_store.find(Store::Config, name);
+    if (!s)
+        return reply(r, name, RetNoConfig, session);
+    if (s->ret != RetOk)
+        return reply(r, name, s->ret, session);
+    if (name == QLatin1String("NetLocalSearch")) // the result of the recorder's own search
+        return reply(r, name, RetNoPermission, session);
+    const JValue* sent = body.member(name);
+    if (!sent || sent->type != s->value.type)
+        return reply(r, name, RetBadFormat, session);
+    if (name == NetCommon) {
+        if (!applyNetwork(*sent))
+            return reply(r, name, RetBadFormat, session);
+    } else {
+        s->value = *sent;
+    }
+    return reply(r, name, RetOk, session);
+}
+
+Answer SimDevice::operation(const Request& r, const JValue& body, const QString& name,
+                            quint32 session) {
+    if (name != QLatin1String("OPTimeSetting"))
+        return reply(r, name, RetNoFunction, session);
+    const QString time = Text(body, name);
+    if (!QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+        return reply(r, name, RetBadFormat, session);
+    m_timeSetting = time;
+    return reply(r, name, RetOk, session);
+}
+
+JValue SimDevice::runTime() const {
+    const qint64 minutes = m_setup.runTimeMinutes + m_clock.elapsed() / 60000;
+    return JValue::String(SessionText(quint32(minutes)));
+}
+
+void SimDevice::endSessions(const QList<quint32>& sessions) {
+    QMutexLocker lock(&m_mutex);
+    for (quint32 s : sessions)
+        m_sessions.remove(s);
+}
+
+} // namespace devsim

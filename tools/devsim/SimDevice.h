@@ -1,0 +1,97 @@
+#pragma once
+
+#include "DeviceSetup.h"
+#include "Fixtures.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+
+namespace devsim {
+
+struct Request {
+    quint16 id = 0;
+    quint32 session = 0;
+    QByteArray payload;
+};
+
+// What the device does about one request.
+struct Answer {
+    bool reply = false;  // false: the request is ignored
+    quint16 id = 0;      // reply message id
+    quint32 session = 0; // header session id of the reply
+    QByteArray payload;
+    QString name; // request name for the log and the fault switches
+    int ret = -1; // "Ret" of the reply, -1 when it has none
+    QString note; // why a request was ignored
+    bool newSession = false;
+};
+
+// One simulated device: its identity, stored sections, live sessions and fault switches.
+// Request handling is pure state work (no sockets), guarded by a mutex so that a test
+// thread can read and change the device while the simulator thread serves it.
+class SimDevice {
+public:
+    SimDevice(DeviceSetup setup, SectionStore store);
+
+    const DeviceSetup& setup() const { return m_setup; }
+    // The address the device was started with; names the device in the request log.
+    QString label() const { return m_setup.ip.toString(); }
+
+    // The name a request goes by in the log and the fault switches: its "Name" member,
+    // or "Login", "Search" and "AddressChange" for the requests that carry none.
+    static QString RequestName(const Request& request);
+
+    Answer handleTcp(const Request& request);
+    Answer handleUdp(const Request& request);
+    void endSessions(const QList<quint32>& sessions);
+
+    // Current network values (they change with an address change).
+    QHostAddress address() const;
+    quint16 tcpPort() const;
+    // The listener took this port (a setup with port 0 gets one from the system).
+    void setBoundTcpPort(quint16 port);
+    // True once after the address or TCP port was changed by a request.
+    bool takeNetworkChange();
+
+    Faults faults() const;
+    void setFaults(const Faults& faults);
+
+    // A stored object in the device's spacing (empty when there is none), and a way for
+    // tests to put one in place. setSection returns false for text that is not JSON.
+    QString section(const QString& name, Store store = Store::Config) const;
+    bool setSection(const QString& name, const QString& json, Store store = Store::Config);
+    int liveSessions() const;
+    QString lastTimeSetting() const;
+
+private:
+    Answer reply(const Request& r, const QString& name, int ret, quint32 session) const;
+    Answer replyWith(const Request& r, const QString& name, quint32 session, const JValue& value,
+                     const QString& member) const;
+    Answer login(const Request& r, const JValue& body);
+    Answer get(const Request& r, Store store, const QString& name, quint32 session) const;
+    Answer set(const Request& r, const JValue& body, const QString& name, quint32 session);
+    Answer operation(const Request& r, const JValue& body, const QString& name, quint32 session);
+    Answer search(const Request& r) const;
+    Answer addressChange(const Request& r);
+    // Takes the writable members of a sent "NetWork.NetCommon" object; false when a value
+    // is not acceptable (nothing is changed then).
+    bool applyNetwork(const JValue& sent);
+    JValue runTime() const;
+    bool sessionValid(const Request& r, const JValue& body) const;
+
+    const DeviceSetup m_setup;
+    mutable QMutex m_mutex;
+    SectionStore m_store;
+    Faults m_faults;
+    QSet<quint32> m_sessions;
+    quint32 m_nextSession = 1;
+    bool m_networkChanged = false;
+    QString m_timeSetting;
+    QElapsedTimer m_clock;
+};
+
+} // namespace devsim

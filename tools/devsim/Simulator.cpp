@@ -1,0 +1,195 @@
+#include "Simulator.h"
+
+#include "DeviceEndpoint.h"
+#include "Frame.h"
+
+#include <QDir>
+#include <QNetworkDatagram>
+#include <QSemaphore>
+#include <QThread>
+#include <QUdpSocket>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
+
+namespace devsim {
+
+namespace {
+
+bool IsBroadcastFor(const QHostAddress& to, const SimDevice& device) {
+    if (to.isNull() || to == QHostAddress(QHostAddress::Broadcast))
+        return true;
+    const quint32 mask = device.setup().submask.toIPv4Address();
+    const quint32 a = to.toIPv4Address();
+    return (a & ~mask) == ~mask && (a & mask) == (device.address().toIPv4Address() & mask);
+}
+
+// Owns the sockets; created, used and destroyed inside the simulator thread.
+class Core : public QObject {
+public:
+    Core(std::vector<std::unique_ptr<SimDevice>>& devices, RequestLog& log) {
+        for (auto& d : devices)
+            m_endpoints << new DeviceEndpoint(*d, log, this);
+    }
+
+    bool start(QString* error) {
+        for (DeviceEndpoint* e : std::as_const(m_endpoints))
+            if (!e->listen(error))
+                return false;
+        bool networked = false;
+        for (DeviceEndpoint* e : std::as_const(m_endpoints))
+            networked = networked || !e->device().address().isLoopback();
+        if (!networked)
+            return true;
+        // Broadcasts reach only sockets bound to the wildcard address: one listener hands
+        // each to every device on a real (namespaced) network.
+        m_broadcast = new QUdpSocket(this);
+        if (!m_broadcast->bind(QHostAddress::AnyIPv4, UdpPort,
+                               QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+            if (error)
+                *error =
+                    QStringLiteral("UDP port %1: %2").arg(UdpPort).arg(m_broadcast->errorString());
+            return false;
+        }
+        connect(m_broadcast, &QUdpSocket::readyRead, this, [this] {
+            while (m_broadcast->hasPendingDatagrams()) {
+                const QNetworkDatagram d = m_broadcast->receiveDatagram();
+                for (DeviceEndpoint* e : std::as_const(m_endpoints)) {
+                    const QHostAddress own = e->device().address();
+                    if (!own.isLoopback() && (d.destinationAddress() == own ||
+                                              IsBroadcastFor(d.destinationAddress(), e->device())))
+                        e->handleDatagram(d);
+                }
+            }
+        });
+        return true;
+    }
+
+private:
+    QList<DeviceEndpoint*> m_endpoints;
+    QUdpSocket* m_broadcast = nullptr;
+};
+
+} // namespace
+
+class Simulator::Thread : public QThread {
+public:
+    Thread(std::vector<std::unique_ptr<SimDevice>>& devices, RequestLog& log)
+        : m_devices(devices), m_log(log) {}
+
+    bool startAndWait(QString* error) {
+        start();
+        m_started.acquire();
+        if (!m_ok && error)
+            *error = m_error;
+        return m_ok;
+    }
+
+protected:
+    void run() override {
+        Core core(m_devices, m_log);
+        m_ok = core.start(&m_error);
+        m_started.release();
+        if (m_ok)
+            exec();
+    }
+
+private:
+    std::vector<std::unique_ptr<SimDevice>>& m_devices;
+    RequestLog& m_log;
+    QSemaphore m_started;
+    bool m_ok = false;
+    QString m_error;
+};
+
+Simulator::Simulator() : m_fixtures(DefaultFixturesDir()) {}
+
+Simulator::~Simulator() {
+    stop();
+}
+
+QString Simulator::DefaultFixturesDir() {
+    const QString env = qEnvironmentVariable("TORVIN_TEST_FIXTURES");
+    return env.isEmpty() ? QStringLiteral(DEVSIM_SOURCE_FIXTURES) : env;
+}
+
+void Simulator::setFixturesDir(const QString& dir) {
+    m_fixtures = dir;
+}
+
+int Simulator::addDevice(const DeviceSetup& setup, QString* error) {
+    if (m_thread) {
+        if (error)
+            *error = QStringLiteral("devices are added before the simulator starts");
+        return -1;
+    }
+    const QStringList kindDirs = KindFixtureDirs(setup.kind);
+    if (kindDirs.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("unknown device kind '%1'").arg(setup.kind);
+        return -1;
+    }
+    SectionStore store;
+    const QDir root(QDir(m_fixtures).filePath(QStringLiteral("devsim")));
+    for (const QString& dir : kindDirs)
+        if (!store.loadDir(root.filePath(dir), error))
+            return -1;
+    for (const QString& dir : setup.fixtureDirs) {
+        const QString path = QDir(dir).exists() ? dir : root.filePath(dir);
+        if (!store.loadDir(path, error))
+            return -1;
+    }
+    m_devices.push_back(std::make_unique<SimDevice>(setup, std::move(store)));
+    return int(m_devices.size()) - 1;
+}
+
+bool Simulator::start(QString* error) {
+    if (m_thread)
+        return true;
+    for (const auto& d : m_devices) {
+        if (!d->address().isLoopback() && !InPrivateNetworkNamespace()) {
+            if (error)
+                *error = QStringLiteral("%1 is not a loopback address; devices on other "
+                                        "addresses run only inside a private network namespace "
+                                        "(scripts/netns-run)")
+                             .arg(d->address().toString());
+            return false;
+        }
+    }
+    m_thread = std::make_unique<Thread>(m_devices, m_log);
+    if (!m_thread->startAndWait(error)) {
+        m_thread->wait();
+        m_thread.reset();
+        return false;
+    }
+    return true;
+}
+
+void Simulator::stop() {
+    if (!m_thread)
+        return;
+    m_thread->quit();
+    m_thread->wait();
+    m_thread.reset();
+}
+
+bool InPrivateNetworkNamespace() {
+#ifdef Q_OS_LINUX
+    struct stat own {
+    }, machine{};
+    if (::stat("/proc/self/ns/net", &own) != 0)
+        return false;
+    // scripts/netns-run names the namespace it made; that also works where the first
+    // process of the machine cannot be looked at (a user namespace without root).
+    if (qEnvironmentVariable("TORVIN_NETNS_INODE") == QString::number(own.st_ino))
+        return true;
+    if (::stat("/proc/1/ns/net", &machine) != 0)
+        return false;
+    return own.st_ino != machine.st_ino || own.st_dev != machine.st_dev;
+#else
+    return false;
+#endif
+}
+
+} // namespace devsim

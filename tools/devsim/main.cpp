@@ -1,0 +1,126 @@
+// devsim: simulated cameras and recorders for tests and demonstrations.
+#include "Simulator.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QTimer>
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+const char* const Usage =
+    R"(Usage: devsim [--fixtures DIR] [--log FILE] --device DEVICE [--fault SWITCHES]...
+              [--device DEVICE [--fault SWITCHES]...]...
+
+Simulates cameras and recorders, each on its own address: UDP search and address change
+on port 34569 (by broadcast on a namespaced network, to the sender on loopback), and on
+TCP login, keep-alive, abilities, identity and configuration sections.
+
+  --device DEVICE  KIND[,key=value...]
+      KIND         camera (1 channel), nvr4 (4 channels), nvr16 (16 channels)
+      ip=ADDR      device address (default 127.0.0.2); addresses other than loopback only
+                   inside a private network namespace (scripts/netns-run)
+      tcp=PORT     TCP port (default 34567; 0 takes a free port, printed at start)
+      mac=TEXT sn=TEXT name=TEXT   MAC, Cloud ID and host name (defaults from the address)
+      user=TEXT pass=TEXT          login user (default admin) and password (default empty)
+      gw=ADDR mask=ADDR            gateway (default x.x.x.1) and mask (255.255.255.0)
+      alive=SECONDS runtime=MINUTES   keep-alive interval given at login, running time
+      fixtures=DIR  a folder of texts that override the kind's own (may repeat)
+  --fault SWITCHES comma-separated, for the device before it (all devices when first):
+      refuse=NAME:RET      answer requests named NAME with this "Ret" (NAME is the
+                           "Name" member, or Login, AddressChange)
+      drop-after=N         close a connection when request N+1 arrives
+      delay=MS             hold every reply for MS milliseconds
+      unrelated            send an unrelated packet (an alarm report) before each reply
+      wrong-version=extra  send a stray header with wrong version bytes before each reply
+      wrong-version=reply  send each reply with wrong version bytes
+      silent / silent=NAME answer nothing / nothing to requests named NAME (also Search)
+  --log FILE       write every request as one JSON line to FILE
+  --fixtures DIR   root of the fixture texts (default: TORVIN_TEST_FIXTURES or the
+                   source tree's tests/fixtures)
+
+Prints one line per device, then "devsim: ready"; runs until SIGINT or SIGTERM.
+)";
+
+int Fail(const QString& text) {
+    QTextStream(stderr) << "devsim: " << text << "\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString fixtures = devsim::Simulator::DefaultFixturesDir();
+    QString logFile;
+    QList<devsim::DeviceSetup> setups;
+    QList<devsim::Faults> faults;
+    devsim::Faults common;
+
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            QTextStream(stdout) << Usage;
+            return 0;
+        }
+        if (i + 1 >= args.size())
+            return Fail(QStringLiteral("%1 needs a value\n\n%2").arg(a, QLatin1String(Usage)));
+        const QString value = args[++i];
+        QString error;
+        if (a == QLatin1String("--fixtures")) {
+            fixtures = value;
+        } else if (a == QLatin1String("--log")) {
+            logFile = value;
+        } else if (a == QLatin1String("--device")) {
+            devsim::DeviceSetup setup;
+            if (!devsim::ParseDeviceSetup(value, setup, &error))
+                return Fail(error);
+            setups << setup;
+            faults << common;
+        } else if (a == QLatin1String("--fault")) {
+            devsim::Faults& target = faults.isEmpty() ? common : faults.last();
+            if (!devsim::ParseFaults(value, target, &error))
+                return Fail(error);
+        } else {
+            return Fail(QStringLiteral("unknown option %1\n\n%2").arg(a, QLatin1String(Usage)));
+        }
+    }
+    if (setups.isEmpty())
+        return Fail(QStringLiteral("no --device given\n\n%1").arg(QLatin1String(Usage)));
+
+    devsim::Simulator sim;
+    sim.setFixturesDir(fixtures);
+    QString error;
+    if (!logFile.isEmpty() && !sim.log().openFile(logFile, &error))
+        return Fail(error);
+    for (int i = 0; i < setups.size(); ++i) {
+        const int index = sim.addDevice(setups[i], &error);
+        if (index < 0)
+            return Fail(error);
+        sim.device(index).setFaults(faults[i]);
+    }
+    if (!sim.start(&error))
+        return Fail(error);
+
+    QTextStream out(stdout);
+    for (int i = 0; i < sim.deviceCount(); ++i) {
+        const devsim::DeviceSetup& s = sim.device(i).setup();
+        out << "devsim: " << s.kind << " " << sim.device(i).address().toString() << " tcp "
+            << sim.device(i).tcpPort() << " mac " << s.mac << " sn " << s.sn << "\n";
+    }
+    out << "devsim: ready\n";
+    out.flush();
+
+    std::signal(SIGINT, [](int) { g_stop = 1; });
+    std::signal(SIGTERM, [](int) { g_stop = 1; });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (g_stop)
+            app.quit();
+    });
+    poll.start(100);
+    return app.exec();
+}
