@@ -45,13 +45,20 @@ bool UdpSearch::SendRequests(const QString& localAddress, int count, QString* er
     }
     m_sending = true;
     const QByteArray request = Request();
+    QString failure;
     for (int i = 0; i < count; ++i) {
-        sender.writeDatagram(request, QHostAddress::Broadcast, Packet::UdpPort);
+        if (sender.writeDatagram(request, QHostAddress::Broadcast, Packet::UdpPort) < 0 &&
+            failure.isEmpty())
+            failure = sender.errorString();
         QEventLoop pause;
         QTimer::singleShot(PauseBetweenRequestsMs, &pause, &QEventLoop::quit);
         pause.exec();
     }
     m_sending = false;
+    if (!failure.isEmpty()) {
+        *error = failure;
+        return false;
+    }
     return true;
 }
 

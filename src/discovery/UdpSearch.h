@@ -30,7 +30,8 @@ public:
 
     // Sends `count` search requests to 255.255.255.255:34569 from `localAddress` (empty:
     // any), waiting 500 ms after each while events (replies among them) are handled.
-    // False with the network layer's message when the sender cannot be set up.
+    // False with the network layer's message when the sender cannot be set up or a
+    // request could not be sent (the remaining requests are still tried).
     bool SendRequests(const QString& localAddress, int count, QString* error);
 
     // The 20-byte search request.
