@@ -94,7 +94,8 @@ bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
         else if (key == QLatin1String("tcp"))
             ok = ToPort(value, setup.tcpPort);
         else if (key == QLatin1String("alive"))
-            ok = ToInt(value, 0, 3600, setup.aliveInterval);
+            ok = value == QLatin1String("none") ? (setup.aliveInterval = -1, true)
+                                                : ToInt(value, 0, 3600, setup.aliveInterval);
         else if (key == QLatin1String("runtime"))
             ok = ToInt(value, 0, 0x7FFFFFFF, setup.runTimeMinutes);
         else if (key == QLatin1String("mac"))

@@ -22,7 +22,7 @@ struct DeviceSetup {
     QString password;
     QHostAddress gateway;
     QHostAddress submask = QHostAddress(QStringLiteral("255.255.255.0"));
-    int aliveInterval = 20; // seconds, given to the client at login
+    int aliveInterval = 20; // seconds, given to the client at login; -1 ("none"): not given
     int runTimeMinutes = 149;
     QStringList fixtureDirs; // extra layers over the kind's own fixtures, by priority
 };

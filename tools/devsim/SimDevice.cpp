@@ -168,7 +168,8 @@ Answer SimDevice::login(const Request& r, const JValue& body) {
     }
     const quint32 session = m_nextSession++;
     m_sessions.insert(session);
-    v.set(QStringLiteral("AliveInterval"), JValue::Number(m_setup.aliveInterval));
+    if (m_setup.aliveInterval >= 0)
+        v.set(QStringLiteral("AliveInterval"), JValue::Number(m_setup.aliveInterval));
     v.set(QStringLiteral("ChannelNum"), JValue::Number(m_setup.channels));
     v.set(QStringLiteral("DeviceRunTime"), runTime());
     v.set(QStringLiteral("DeviceType "), JValue::String(m_setup.deviceType));
@@ -220,6 +221,13 @@ Answer SimDevice::set(const Request& r, const JValue& body, const QString& name,
 
 Answer SimDevice::operation(const Request& r, const JValue& body, const QString& name,
                             quint32 session) {
+    if (name == QLatin1String("OPMachine")) {
+        const JValue* action = body.member(name);
+        if (!action || Text(*action, QStringLiteral("Action")) != QLatin1String("Reboot"))
+            return reply(r, name, RetBadFormat, session);
+        ++m_reboots;
+        return reply(r, name, RetOk, session);
+    }
     if (name != QLatin1String("OPTimeSetting"))
         return reply(r, name, RetNoFunction, session);
     const QString time = Text(body, name);
@@ -227,6 +235,11 @@ Answer SimDevice::operation(const Request& r, const JValue& body, const QString&
         return reply(r, name, RetBadFormat, session);
     m_timeSetting = time;
     return reply(r, name, RetOk, session);
+}
+
+int SimDevice::reboots() const {
+    QMutexLocker lock(&m_mutex);
+    return m_reboots;
 }
 
 JValue SimDevice::runTime() const {

@@ -66,6 +66,8 @@ public:
     bool setSection(const QString& name, const QString& json, Store store = Store::Config);
     int liveSessions() const;
     QString lastTimeSetting() const;
+    // How many reboots were asked for.
+    int reboots() const;
 
 private:
     Answer reply(const Request& r, const QString& name, int ret, quint32 session) const;
@@ -91,6 +93,7 @@ private:
     quint32 m_nextSession = 1;
     bool m_networkChanged = false;
     QString m_timeSetting;
+    int m_reboots = 0;
     QElapsedTimer m_clock;
 };
 

@@ -26,7 +26,8 @@ TCP login, keep-alive, abilities, identity and configuration sections.
       mac=TEXT sn=TEXT name=TEXT   MAC, Cloud ID and host name (defaults from the address)
       user=TEXT pass=TEXT          login user (default admin) and password (default empty)
       gw=ADDR mask=ADDR            gateway (default x.x.x.1) and mask (255.255.255.0)
-      alive=SECONDS runtime=MINUTES   keep-alive interval given at login, running time
+      alive=SECONDS|none runtime=MINUTES   keep-alive interval given at login (none: left
+                                      out of the reply), running time
       fixtures=DIR  a folder of texts that override the kind's own (may repeat)
   --fault SWITCHES comma-separated, for the device before it (all devices when first):
       refuse=NAME:RET      answer requests named NAME with this "Ret" (NAME is the

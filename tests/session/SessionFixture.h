@@ -1,0 +1,65 @@
+#pragma once
+
+// Shared by the session tests: a window with simulated devices listed and a way to
+// read back what the devices were asked.
+
+#include "DeviceGrid.h"
+#include "DeviceList.h"
+#include "DevsimTestSupport.h"
+#include "FakePrompts.h"
+#include "JsonText.h"
+#include "Simulator.h"
+#include "Unit1.h"
+#include "Widgets.h"
+
+#include <QJsonObject>
+#include <QTabWidget>
+#include <QTest>
+
+// Lists device `d` as a search would have found it, and selects it.
+inline int ListDevice(TForm1& f, devsim::Simulator& sim, int d) {
+    TableString e;
+    e.NetWork_NetCommon_udp =
+        QStringLiteral("\"NetWork.NetCommon\" : ") + sim.device(d).section("NetWork.NetCommon");
+    // The simulated device listens on a port of its own; the list shows that one.
+    JsonFieldSet(e.NetWork_NetCommon_udp, "", "", "TCPPort", QString::number(sim.device(d).tcpPort()));
+    f.TableStrings << e;
+    const int row = int(f.TableStrings.size());
+    f.Table->setRowCount(row);
+    f.SetTableRow(row, RowOf(e).Fields());
+    f.Table->setCurrentCell(row - 1, 2);
+    return row;
+}
+
+// Double-clicks the selected device (opens or closes the session).
+inline void DoubleClick(TForm1& f) {
+    const int row = f.Table->currentRow();
+    const QRect cell = f.Table->visualRect(f.Table->model()->index(row, 2));
+    // A real double click: a click, then the second press that the system reports as one.
+    QTest::mouseClick(f.Table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(f.Table->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// "idText name" of every request the device got since `from`.
+inline QStringList Requests(devsim::Simulator& sim, const QString& device, int from = 0) {
+    QStringList out;
+    const QList<QJsonObject> all = sim.log().entries(device);
+    for (qsizetype i = from; i < all.size(); ++i)
+        out << all[i].value("idText").toString() + u' ' + all[i].value("name").toString();
+    return out;
+}
+
+inline int RequestCount(devsim::Simulator& sim, const QString& device) {
+    return int(sim.log().entries(device).size());
+}
+
+// The JSON text of the last request named `name`.
+inline QString LastJson(devsim::Simulator& sim, const QString& device, const QString& name) {
+    QString json;
+    for (const QJsonObject& e : sim.log().entries(device))
+        if (e.value("name").toString() == name)
+            json = e.value("json").toString();
+    return json;
+}
+
+inline void ShowPage(TForm1& f, QWidget* page) { f.PageControl1->setCurrentWidget(page); }
