@@ -6,6 +6,7 @@
 #include "Packet.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QUdpSocket>
 
 namespace UdpAddressChange {
@@ -30,14 +31,29 @@ QByteArray Datagram(const QString& pcMac, const QString& user, const QString& pa
 }
 
 std::optional<QString> Send(const QByteArray& datagram, const QString& pcMac,
-                            const std::function<void()>& pump, QString* error, int timeoutMs) {
+                            const QString& localAddress, const std::function<void()>& pump,
+                            QString* error, int timeoutMs) {
+    // Replies are broadcast too, so the socket listens on every address; the request
+    // leaves from the chosen one, which also picks the adapter it goes out of.
     QUdpSocket socket;
     if (!socket.bind(QHostAddress::AnyIPv4, Packet::UdpPort,
                      QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
         *error = socket.errorString();
         return std::nullopt;
     }
-    socket.writeDatagram(datagram, QHostAddress::Broadcast, Packet::UdpPort);
+    QNetworkDatagram request(datagram, QHostAddress::Broadcast, Packet::UdpPort);
+    if (!localAddress.isEmpty()) {
+        const QHostAddress local(localAddress);
+        request.setSender(local, Packet::UdpPort);
+        for (const QNetworkInterface& ni : QNetworkInterface::allInterfaces())
+            for (const QNetworkAddressEntry& e : ni.addressEntries())
+                if (e.ip() == local)
+                    request.setInterfaceIndex(uint(ni.index()));
+    }
+    if (socket.writeDatagram(request) < 0) {
+        *error = socket.errorString();
+        return std::nullopt;
+    }
     for (;;) {
         if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(timeoutMs))
             return std::nullopt;

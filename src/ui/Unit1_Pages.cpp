@@ -167,7 +167,8 @@ void TForm1::UdpNetworkSave() {
             pcMac, User->text(), PasswordHash(Password->text()), UdpAddressChange::Members(copy));
         QString error;
         const std::optional<QString> answer = UdpAddressChange::Send(
-            datagram, pcMac, [] { QCoreApplication::processEvents(); }, &error);
+            datagram, pcMac, SelectIP->currentText(), [] { QCoreApplication::processEvents(); },
+            &error);
         if (!error.isEmpty()) {
             NormalCursor();
             prompts().Message(this, Prompts::Error, error);
