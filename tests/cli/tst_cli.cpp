@@ -1,0 +1,81 @@
+#include "DevsimTestSupport.h"
+#include "RetText.h"
+#include "Simulator.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run Cli(const QStringList& args) {
+    QProcess p;
+    p.start(CLI_PROGRAM, args);
+    Run r;
+    if (!p.waitForFinished(15000))
+        return r;
+    r.status = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+    devsim::Simulator sim;
+    QString target;
+
+private slots:
+    void initTestCase() {
+        const int d = AddDevice(sim, "nvr4,ip=127.0.0.90,tcp=0,pass=pw,name=Склад");
+        VERIFY_STARTS(sim);
+        target = "127.0.0.90:" + QString::number(sim.device(d).tcpPort());
+    }
+
+    void getPrintsSectionsAsSent() {
+        const Run r = Cli({"get", target, "NetWork.NetCommon", "General.Location", "--password", "pw"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, "\"NetWork.NetCommon\" : " + sim.device(0).section("NetWork.NetCommon") + "\n" +
+                            "\"General.Location\" : " + sim.device(0).section("General.Location") + "\n");
+        QVERIFY(r.out.contains("Склад"));
+    }
+
+    void refusalsAreReported() {
+        const Run missing = Cli({"get", target, "NoSuch.Section", "--password", "pw"});
+        QCOMPARE(missing.status, 1);
+        QVERIFY2(missing.err.contains(RetText(607)), qPrintable(missing.err));
+
+        const Run login = Cli({"info", target, "--password", "wrong"});
+        QCOMPARE(login.status, 1);
+        QVERIFY2(login.err.contains(RetText(106)), qPrintable(login.err));
+
+        QCOMPARE(Cli({"get", target}).status, 2);
+        QCOMPARE(Cli({"get", "127.0.0.90:99999", "X"}).status, 2);
+        const Run closed = Cli({"info", "127.0.0.90:1"});
+        QCOMPARE(closed.status, 1);
+        QVERIFY(closed.err.contains("cannot connect"));
+    }
+
+    void infoAsJson() {
+        const Run r = Cli({"info", target, "--password", "pw", "--format", "json"});
+        QCOMPARE(r.status, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o["Type"].toString(), QString("NVR"));
+        QCOMPARE(o["Channels"].toString(), QString("4"));
+        QVERIFY(o["Abilities"].toArray().contains(QJsonValue("NetRTSP")));
+        QVERIFY(!o["Abilities"].toArray().contains(QJsonValue("NetWifi")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
