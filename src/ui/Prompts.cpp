@@ -41,17 +41,26 @@ QString CaptionOf(Prompts::Kind kind, const QString& caption) {
     return QString();
 }
 
+// The program's texts break lines with CR (or CR LF); a message box wants LF.
+QString Displayed(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    return t;
+}
+
 class RealPrompts : public Prompts {
 public:
     void Message(QWidget* parent, Kind kind, const QString& text, const QString& caption) override {
-        QMessageBox box(IconOf(kind), CaptionOf(kind, caption), text, QMessageBox::Ok, parent);
+        QMessageBox box(IconOf(kind), CaptionOf(kind, caption), Displayed(text), QMessageBox::Ok,
+                        parent);
         box.exec();
     }
 
     int Question(QWidget* parent, Kind kind, const QString& text, const QStringList& buttons,
                  const QString& caption) override {
-        QMessageBox box(IconOf(kind), CaptionOf(kind, caption), text, QMessageBox::NoButton,
-                        parent);
+        QMessageBox box(IconOf(kind), CaptionOf(kind, caption), Displayed(text),
+                        QMessageBox::NoButton, parent);
         QList<QAbstractButton*> made;
         for (const QString& b : buttons)
             made << box.addButton(b, QMessageBox::AcceptRole);
