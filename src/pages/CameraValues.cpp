@@ -37,9 +37,8 @@ bool HexAfterPrefix(const QString& text, int minDigits, int maxDigits, quint32& 
 // The entry at `at` of a capability list; a list too short for it raises.
 QString Entry(const QStringList& list, qsizetype at, const char* key) {
     if (at < 0 || at >= list.size())
-        throw ConversionError(QStringLiteral("\"%1\" has no entry %2")
-                                  .arg(QString::fromLatin1(key))
-                                  .arg(at));
+        throw ConversionError(
+            QStringLiteral("\"%1\" has no entry %2").arg(QString::fromLatin1(key)).arg(at));
     return list.at(at);
 }
 
@@ -47,14 +46,16 @@ QString Entry(const QStringList& list, qsizetype at, const char* key) {
 
 // ---- Encoding -------------------------------------------------------------------------
 
+// clang-format off
 const QStringList& ResolutionNames() {
     static const QStringList names = {
-        "D1",   "HD1",  "BCIF", "CIF",   "QCIF",  "VGA",   "QVGA", "SVCD",
-        "QQVGA", "ND1", "650TVL", "720P", "1_3M", "UXGA",  "1080P", "WUXGA",
-        "2_5M", "3M",   "4M",   "1080N", "5M",    "6M",    "8M",   "12M",
-        "4K",   "720N", "WSVGA", "NHD",  "3M_N",  "4M_N",  "5M_N", "4K_N"};
+        "D1",   "HD1",  "BCIF",  "CIF",   "QCIF",  "VGA",    "QVGA", "SVCD",
+        "QQVGA", "ND1", "650TVL", "720P", "1_3M",  "UXGA",   "1080P", "WUXGA",
+        "2_5M", "3M",   "4M",    "1080N", "5M",    "6M",     "8M",   "12M",
+        "4K",   "720N", "WSVGA", "NHD",   "3M_N",  "4M_N",   "5M_N", "4K_N"};
     return names;
 }
+// clang-format on
 
 const QStringList& CompressionNames() {
     static const QStringList names = {"DIVX MPEG4", "MS MPEG4",  "MPEG2", "MPEG1", "H.263",
@@ -226,8 +227,9 @@ const TrackBarDef* CameraTrackBar(const QString& name) {
 }
 
 QStringList ExposureItems() {
-    return {QStringLiteral("авто"), "1/60", "1/120", "1/250", "1/500", "1/1000", "1/2000",
-            "1/4000", "1/10000"};
+    return {QStringLiteral("авто"),   QStringLiteral("1/60"),   QStringLiteral("1/120"),
+            QStringLiteral("1/250"),  QStringLiteral("1/500"),  QStringLiteral("1/1000"),
+            QStringLiteral("1/2000"), QStringLiteral("1/4000"), QStringLiteral("1/10000")};
 }
 
 QStringList WhiteBalanceItems() {
@@ -239,9 +241,13 @@ QStringList ShutterItems() {
             QStringLiteral("высокий")};
 }
 
-QStringList IrcutItems() { return {QStringLiteral("датчик ик"), QStringLiteral("авто")}; }
+QStringList IrcutItems() {
+    return {QStringLiteral("датчик ик"), QStringLiteral("авто")};
+}
 
-QStringList StyleItems() { return {"typedefault", "type1", "type2"}; }
+QStringList StyleItems() {
+    return {"typedefault", "type1", "type2"};
+}
 
 QStringList DayNightItems(bool softPhotosensitive, bool videoAnalyze) {
     QStringList items = {QStringLiteral("авто"), QStringLiteral("цвет"), QStringLiteral("ч/б")};
@@ -253,9 +259,13 @@ QStringList DayNightItems(bool softPhotosensitive, bool videoAnalyze) {
     return items;
 }
 
-int ShutterIndex(const QString& value) { return ValueToInt(value) / 2; }
+int ShutterIndex(const QString& value) {
+    return ValueToInt(value) / 2;
+}
 
-int ShutterValue(int index) { return index * 2; }
+int ShutterValue(int index) {
+    return index * 2;
+}
 
 // ---- Overlays ------------------------------------------------------------------------
 
@@ -272,8 +282,8 @@ QString FrontColorText(quint32 rgb) {
 }
 
 const QStringList& PositionItems() {
-    static const QStringList items = {QStringLiteral("Не менять"), QStringLiteral("По умолчанию"),
-                                      QStringLiteral("Верх лево"), QStringLiteral("Низ лево"),
+    static const QStringList items = {QStringLiteral("Не менять"),  QStringLiteral("По умолчанию"),
+                                      QStringLiteral("Верх лево"),  QStringLiteral("Низ лево"),
                                       QStringLiteral("Верх право"), QStringLiteral("Низ право")};
     return items;
 }
@@ -286,10 +296,8 @@ struct Position {
 };
 // Items 1 to 5 of the position lists.
 const Position Positions[] = {
-    {{570, 7552, 255, 24}, {5166, 512, 255, 24}},
-    {{0, 0, 0, 0}, {0, 0, 0, 0}},
-    {{0, 8000, 0, 0}, {0, 8000, 0, 0}},
-    {{8000, 0, 0, 0}, {8000, 0, 0, 0}},
+    {{570, 7552, 255, 24}, {5166, 512, 255, 24}}, {{0, 0, 0, 0}, {0, 0, 0, 0}},
+    {{0, 8000, 0, 0}, {0, 8000, 0, 0}},           {{8000, 0, 0, 0}, {8000, 0, 0, 0}},
     {{8000, 8000, 0, 0}, {8000, 8000, 0, 0}},
 };
 

@@ -66,12 +66,12 @@ QString SmartV2Text(int mainIndex, int extraIndex);
 // ---- Image settings ------------------------------------------------------------------
 
 struct TrackBarDef {
-    const char* name;    // the slider
+    const char* name; // the slider
     int min;
     int max;
-    const char* caption; // the control that shows its position
+    const char* caption;     // the control that shows its position
     const char* formCaption; // what that control shows before the first change
-    const char* prefix;  // put before the position on every change
+    const char* prefix;      // put before the position on every change
 };
 const QList<TrackBarDef>& CameraTrackBars();
 const TrackBarDef* CameraTrackBar(const QString& name);

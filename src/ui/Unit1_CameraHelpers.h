@@ -11,7 +11,9 @@
 
 namespace camera {
 
-inline QString Latin(const char* s) { return s ? QString::fromLatin1(s) : QString(); }
+inline QString Latin(const char* s) {
+    return s ? QString::fromLatin1(s) : QString();
+}
 
 // A value of a kept section text: `key` inside `object`/`sub` (both optional).
 inline QString Key(const QString& text, const char* key, const char* object = nullptr,

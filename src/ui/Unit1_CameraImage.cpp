@@ -14,21 +14,20 @@ using namespace camera;
 
 namespace {
 
-bool IsOne(const QString& value) { return ValueToInt(value) == 1; }
+bool IsOne(const QString& value) {
+    return ValueToInt(value) == 1;
+}
 
 // A key of "Camera.Param" and the control that shows it.
-template <typename Control>
-struct Keyed {
+template <typename Control> struct Keyed {
     const char* key;
     Control* TForm1::*control;
 };
 // Check boxes: 1 is on.
-const Keyed<QCheckBox> ParamFlags[] = {{"IrcutSwap", &TForm1::IrcutSwap},
-                                       {"BLCMode", &TForm1::BLC},
-                                       {"PictureFlip", &TForm1::PictureFlip},
-                                       {"PictureMirror", &TForm1::PictureMirror},
-                                       {"RejectFlicker", &TForm1::RejectFlicker},
-                                       {"ApertureMode", &TForm1::ApertureMode}};
+const Keyed<QCheckBox> ParamFlags[] = {
+    {"IrcutSwap", &TForm1::IrcutSwap},         {"BLCMode", &TForm1::BLC},
+    {"PictureFlip", &TForm1::PictureFlip},     {"PictureMirror", &TForm1::PictureMirror},
+    {"RejectFlicker", &TForm1::RejectFlicker}, {"ApertureMode", &TForm1::ApertureMode}};
 // Track bars.
 const Keyed<QSlider> ParamBars[] = {{"ElecLevel", &TForm1::ElecLevelTrackBar},
                                     {"Day_nfLevel", &TForm1::DNRDayTrackBar},
@@ -40,7 +39,9 @@ const Keyed<QComboBox> ParamChoices[] = {{"WhiteBalance", &TForm1::WhiteBalance}
                                          {"IRCUTMode", &TForm1::IRCUTMode},
                                          {"DayNightColor", &TForm1::DayNightColor}};
 
-QColor SwatchColor(const QFrame* swatch) { return swatch->palette().color(QPalette::Window); }
+QColor SwatchColor(const QFrame* swatch) {
+    return swatch->palette().color(QPalette::Window);
+}
 
 } // namespace
 
@@ -108,7 +109,8 @@ void TForm1::FillClearFog() {
 
 void TForm1::FillVideoWidget() {
     const QString& t = SessionDevice().AVEnc_VideoWidget;
-    ShowCheck(ChannelTitle, Key(t, "EncodeBlend", "ChannelTitleAttribute") == QLatin1String("true"));
+    ShowCheck(ChannelTitle,
+              Key(t, "EncodeBlend", "ChannelTitleAttribute") == QLatin1String("true"));
     ChannelTitleName->setText(Key(t, "Name", "ChannelTitle"));
     ChannelTitleName->setEnabled(true);
     ShowCheck(TimeTitle, Key(t, "EncodeBlend", "TimeTitleAttribute") == QLatin1String("true"));
@@ -144,7 +146,8 @@ void TForm1::SaveVideoWidget(SaveOutcome& outcome) {
     };
     Set(t, "Name", ChannelTitleName->text(), "ChannelTitle");
     Set(t, "EncodeBlend", BoolText(ChannelTitle->isChecked()), "ChannelTitleAttribute");
-    Set(t, "RelativePos", position(ChannelTitlePosition, Overlay::ChannelName), "ChannelTitleAttribute");
+    Set(t, "RelativePos", position(ChannelTitlePosition, Overlay::ChannelName),
+        "ChannelTitleAttribute");
     Set(t, "FrontColor", FrontColorText(SwatchColor(ColorPanel).rgb()), "ChannelTitleAttribute");
     Set(t, "EncodeBlend", BoolText(TimeTitle->isChecked()), "TimeTitleAttribute");
     Set(t, "RelativePos", position(TimeTitlePosition, Overlay::Time), "TimeTitleAttribute");
@@ -166,7 +169,9 @@ void TForm1::SaveCameraParam(SaveOutcome& outcome) {
     auto position = [](const QSlider* s) {
         return s->isEnabled() ? QString::number(s->value()) : QString();
     };
-    auto digit = [](const QCheckBox* c) { return c->isEnabled() ? BoolDigit(c->isChecked()) : QString(); };
+    auto digit = [](const QCheckBox* c) {
+        return c->isEnabled() ? BoolDigit(c->isChecked()) : QString();
+    };
 
     Set(t, "Level", index(ExposureParam), "ExposureParam");
     for (const auto& b : ParamBars)

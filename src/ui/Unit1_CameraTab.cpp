@@ -262,10 +262,14 @@ QWidget* TForm1::BuildImageGroup() {
     AutomaticAdjustment = Named<QLabel>("AutomaticAdjustment", QStringLiteral("Smart:0"));
     DncThr = Named<QLabel>("DncThr", QStringLiteral("Switch:0"));
     const std::pair<QWidget*, QSlider*> pairs[] = {
-        {ElecLevel, ElecLevelTrackBar},       {AGC, AGCTrackBar},
-        {DWDR, DWDRTrackBar},                 {ClearFog, ClearFogTrackBar},
-        {DNRDay, DNRDayTrackBar},             {DNRNight, DNRNightTrackBar},
-        {AeSensitivity, AeSensitivityTrackBar}, {AutomaticAdjustment, AutomaticAdjustmentTrackBar},
+        {ElecLevel, ElecLevelTrackBar},
+        {AGC, AGCTrackBar},
+        {DWDR, DWDRTrackBar},
+        {ClearFog, ClearFogTrackBar},
+        {DNRDay, DNRDayTrackBar},
+        {DNRNight, DNRNightTrackBar},
+        {AeSensitivity, AeSensitivityTrackBar},
+        {AutomaticAdjustment, AutomaticAdjustmentTrackBar},
         {DncThr, DncThrTrackBar}};
     for (int i = 0; i < 9; ++i) {
         const int row = i / 2;
@@ -319,19 +323,39 @@ void TForm1::BuildCameraNameLists() {
 void TForm1::ResetCameraPage() {
     SetColor(ColorPanel, Qt::white);
     ColorPanel->setEnabled(false);
-    for (QComboBox* c : {SnapSize, MainCompression, MainResolution, MainFPS, MainGOP, MainBitRate,
-                         MainBitRateControl, MainQuality, ExtraResolution, ExtraFPS, ExtraGOP,
-                         ExtraBitRate, ExtraBitRateControl, ExtraQuality, ProfileEncode, SmartH264_1,
-                         SmartH264_2, ChannelTitlePosition, TimeTitlePosition, Style, WhiteBalance,
-                         ExposureParam, EsShutter, IRCUTMode, DayNightColor}) {
+    for (QComboBox* c : {SnapSize,
+                         MainCompression,
+                         MainResolution,
+                         MainFPS,
+                         MainGOP,
+                         MainBitRate,
+                         MainBitRateControl,
+                         MainQuality,
+                         ExtraResolution,
+                         ExtraFPS,
+                         ExtraGOP,
+                         ExtraBitRate,
+                         ExtraBitRateControl,
+                         ExtraQuality,
+                         ProfileEncode,
+                         SmartH264_1,
+                         SmartH264_2,
+                         ChannelTitlePosition,
+                         TimeTitlePosition,
+                         Style,
+                         WhiteBalance,
+                         ExposureParam,
+                         EsShutter,
+                         IRCUTMode,
+                         DayNightColor}) {
         Unselect(c);
         c->setEnabled(false);
     }
     ChannelTitleName->clear();
     ChannelTitleName->setEnabled(false);
-    for (QCheckBox* c : {MainVideo, ExtraVideo, MainAudio, ExtraAudio, ChannelTitle, TimeTitle, DWDR,
-                         ClearFog, AGC, ApertureMode, PictureFlip, PictureMirror, RejectFlicker,
-                         IrcutSwap, BLC}) {
+    for (QCheckBox* c :
+         {MainVideo, ExtraVideo, MainAudio, ExtraAudio, ChannelTitle, TimeTitle, DWDR, ClearFog,
+          AGC, ApertureMode, PictureFlip, PictureMirror, RejectFlicker, IrcutSwap, BLC}) {
         c->setChecked(false);
         c->setEnabled(false);
     }
