@@ -135,10 +135,14 @@ void TForm1::SaveSmart(SaveOutcome& outcome) {
         SendSection(SectionName(SectionByNo(13), d, ChannelIndex()), d.AVEnc_SmartH264, outcome);
     }
     if (!d.AVEnc_SmartH264V2.isEmpty()) {
-        const int main = SmartH264_1->currentIndex();
-        const int extra = SmartH264_2->currentIndex();
-        Set(d.AVEnc_SmartH264V2, "Smart264PlusV2", SmartPlusV2Text(main, extra));
-        Set(d.AVEnc_SmartH264V2, "Smart264V2", SmartV2Text(main, extra));
+        // Lists that did not get both streams' modes from the device would write modes
+        // nobody chose: the device's own lists then go back as they came.
+        if (SmartH264_1->isEnabled() && SmartH264_2->isEnabled()) {
+            const int main = SmartH264_1->currentIndex();
+            const int extra = SmartH264_2->currentIndex();
+            Set(d.AVEnc_SmartH264V2, "Smart264PlusV2", SmartPlusV2Text(main, extra));
+            Set(d.AVEnc_SmartH264V2, "Smart264V2", SmartV2Text(main, extra));
+        }
         SendSection(SectionName(SectionByNo(12), d, ChannelIndex()), d.AVEnc_SmartH264V2, outcome);
     }
 }

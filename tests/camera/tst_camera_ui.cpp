@@ -403,6 +403,25 @@ private slots:
         QCOMPARE(Requests(sim, dev, seen), sets);
     }
 
+    // Smart lists the device gives for one stream only: nothing is chosen on the page, so
+    // the device's lists go back as they came.
+    void smartListsOfOneStream() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.108,tcp=0");
+        QVERIFY(sim.device(d).setSection("AVEnc.SmartH264V2.[0]",
+                                         "{ \"Smart264PlusV2\" : [ { \"SmartH264Plus\" : 1 } ], "
+                                         "\"Smart264V2\" : [ { \"SmartH264\" : true } ] }"));
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        open(f, sim, d, f.TabSheet2);
+        QVERIFY(!f.SmartH264_1->isEnabled() && !f.SmartH264_2->isEnabled());
+        const QString kept = f.TableStrings[0].AVEnc_SmartH264V2;
+        save(f);
+        QCOMPARE(Sent(sim, "127.0.0.108", "AVEnc.SmartH264V2.[0]"),
+                 SetRequestText("AVEnc.SmartH264V2.[0]", f.PanelText(1), kept));
+    }
+
     void smartChoiceWithBothLists() {
         devsim::Simulator sim;
         const int d = AddDevice(sim, "camera,ip=127.0.0.105,tcp=0");
@@ -564,6 +583,10 @@ private slots:
             QTest::keyClick(c->lineEdit(), Qt::Key_Backspace);
             QCOMPARE(c->currentText(), QString("409"));
         }
+        // The overlay name cannot take the characters that would end it in the device's text.
+        f.ChannelTitleName->setEnabled(true);
+        QTest::keyClicks(f.ChannelTitleName, "Gate \"A\\1\"");
+        QCOMPARE(f.ChannelTitleName->text(), QString("Gate A1"));
         // The other lists are chosen from, never typed into.
         f.MainResolution->setEnabled(true);
         f.MainResolution->setEditText("720P");
