@@ -24,26 +24,22 @@ using namespace camera;
 
 namespace {
 
-// Calls back when the watched widget is clicked with the left button.
-class ClickFilter : public QObject {
+// Hands the watched widget's events to a function first; it returns true for an event
+// it has dealt with.
+class EventHook : public QObject {
 public:
-    ClickFilter(QWidget* watched, std::function<void()> onClick)
-        : QObject(watched), m_onClick(std::move(onClick)) {
+    EventHook(QWidget* watched, std::function<bool(QEvent*)> hook)
+        : QObject(watched), m_hook(std::move(hook)) {
         watched->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            m_onClick();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
+        return m_hook(event) || QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> m_onClick;
+    std::function<bool(QEvent*)> m_hook;
 };
 
 // A list the loader fills; `chars` is the width it needs in characters.
@@ -128,10 +124,25 @@ void TForm1::BuildCameraTab() {
 
     connect(SmartH264_1, &QComboBox::activated, this, &TForm1::SmartH264_1Change);
     connect(SmartH264_2, &QComboBox::activated, this, &TForm1::SmartH264_1Change);
-    for (const TrackBarDef& t : CameraTrackBars())
-        connect(findChild<QSlider*>(QString::fromLatin1(t.name)), &QSlider::valueChanged, this,
-                &TForm1::TrackBarChange);
-    new ClickFilter(ColorPanel, [this] { ColorPanelClick(); });
+    for (const TrackBarDef& t : CameraTrackBars()) {
+        auto* bar = findChild<QSlider*>(QString::fromLatin1(t.name));
+        connect(bar, &QSlider::valueChanged, this, &TForm1::TrackBarChange);
+        // A label that shows a bar's position looks as loaded as the bar; the check boxes
+        // among the captions are loaded values of their own.
+        if (auto* label = findChild<QLabel*>(QString::fromLatin1(t.caption)))
+            new EventHook(bar, [bar, label](QEvent* e) {
+                if (e->type() == QEvent::EnabledChange)
+                    label->setEnabled(bar->isEnabled());
+                return false;
+            });
+    }
+    new EventHook(ColorPanel, [this](QEvent* e) {
+        if (e->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton)
+            return false;
+        ColorPanelClick();
+        return true;
+    });
 }
 
 QWidget* TForm1::BuildEncodingGroup() {
@@ -282,6 +293,9 @@ QWidget* TForm1::BuildImageGroup() {
         bars->addWidget(pairs[i].first, row, column);
         bars->addWidget(pairs[i].second, row, column + 1);
     }
+    // Rows of labels as tall as rows of check boxes, so the bars line up evenly.
+    for (int row = 0; row < 5; ++row)
+        bars->setRowMinimumHeight(row, 22);
     bars->setColumnStretch(1, 1);
     bars->setColumnStretch(3, 1);
     col->addLayout(bars);

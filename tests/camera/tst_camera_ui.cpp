@@ -561,6 +561,12 @@ private slots:
             const QString shown = caption->property("text").toString();
             QCOMPARE(shown, t.min > 0 ? QString::fromUtf8(t.prefix) + QString::number(t.min)
                                       : QString::fromUtf8(t.formCaption));
+            // A label caption looks as loaded as its bar.
+            if (qobject_cast<QLabel*>(caption)) {
+                QVERIFY(!caption->isEnabled());
+                bar->setEnabled(true);
+                QVERIFY(caption->isEnabled());
+            }
             bar->setValue(t.max + 7);
             QCOMPARE(caption->property("text").toString(),
                      QString::fromUtf8(t.prefix) + QString::number(t.max));
