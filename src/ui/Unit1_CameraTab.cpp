@@ -20,6 +20,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace camera;
 
 namespace {
