@@ -398,17 +398,115 @@ private:
     void BuildNetworkTab();
 
     // ---- Unit1_CameraTab.cpp: the Camera page (encoding, image, overlays) ------------
+    // Unit1_CameraEncoding.cpp fills and saves the encoding sections,
+    // Unit1_CameraImage.cpp the image and overlay sections.
+public:
+    // Built once at start-up: bit i of a device mask means item i.
+    QStringList ResolutionNames;
+    QStringList CompressionNames;
+
+    // Encoding: the main stream and the sub-stream
+    QComboBox* MainResolution = nullptr;
+    QComboBox* ExtraResolution = nullptr;
+    QComboBox* MainFPS = nullptr;
+    QComboBox* ExtraFPS = nullptr;
+    QComboBox* MainGOP = nullptr;
+    QComboBox* ExtraGOP = nullptr;
+    QComboBox* MainBitRate = nullptr;
+    QComboBox* ExtraBitRate = nullptr;
+    QComboBox* MainBitRateControl = nullptr;
+    QComboBox* ExtraBitRateControl = nullptr;
+    QComboBox* MainQuality = nullptr;
+    QComboBox* ExtraQuality = nullptr;
+    QComboBox* SmartH264_1 = nullptr;
+    QComboBox* SmartH264_2 = nullptr;
+    QCheckBox* MainVideo = nullptr;
+    QCheckBox* MainAudio = nullptr;
+    QCheckBox* ExtraVideo = nullptr;
+    QCheckBox* ExtraAudio = nullptr;
+    QComboBox* MainCompression = nullptr;
+    QComboBox* ProfileEncode = nullptr;
+    QComboBox* SnapSize = nullptr;
+
+    // Image settings
+    QSlider* ElecLevelTrackBar = nullptr;
+    QSlider* AGCTrackBar = nullptr;
+    QSlider* DWDRTrackBar = nullptr;
+    QSlider* ClearFogTrackBar = nullptr;
+    QSlider* DNRDayTrackBar = nullptr;
+    QSlider* DNRNightTrackBar = nullptr;
+    QSlider* AeSensitivityTrackBar = nullptr;
+    QSlider* AutomaticAdjustmentTrackBar = nullptr;
+    QSlider* DncThrTrackBar = nullptr;
+    QLabel* ElecLevel = nullptr;
+    QCheckBox* AGC = nullptr;
+    QCheckBox* DWDR = nullptr;
+    QCheckBox* ClearFog = nullptr;
+    QLabel* DNRDay = nullptr;
+    QLabel* DNRNight = nullptr;
+    QLabel* AeSensitivity = nullptr;
+    QLabel* AutomaticAdjustment = nullptr;
+    QLabel* DncThr = nullptr;
+    QComboBox* ExposureParam = nullptr;
+    QComboBox* WhiteBalance = nullptr;
+    QComboBox* EsShutter = nullptr;
+    QComboBox* IRCUTMode = nullptr;
+    QComboBox* DayNightColor = nullptr;
+    QComboBox* Style = nullptr;
+    QCheckBox* ApertureMode = nullptr;
+    QCheckBox* PictureFlip = nullptr;
+    QCheckBox* PictureMirror = nullptr;
+    QCheckBox* RejectFlicker = nullptr;
+    QCheckBox* IrcutSwap = nullptr;
+    QCheckBox* BLC = nullptr;
+
+    // Overlays
+    QCheckBox* ChannelTitle = nullptr;
+    QLineEdit* ChannelTitleName = nullptr;
+    QComboBox* ChannelTitlePosition = nullptr;
+    QCheckBox* TimeTitle = nullptr;
+    QComboBox* TimeTitlePosition = nullptr;
+    QFrame* ColorPanel = nullptr; // its background is the overlay text colour
+
 public slots:
     void ChannelChange(int index);
     void StreamTypeChange(int index);
+    // Shared by the Camera page's track bars: their caption shows the position.
+    void TrackBarChange(int position);
+    void SmartH264_1Change(int index);
+    void ColorPanelClick();
 
 private:
     void BuildCameraTab();
+    QWidget* BuildEncodingGroup();
+    QWidget* BuildFormatGroup();
+    QWidget* BuildImageGroup();
+    QWidget* BuildOverlayGroup();
     // Step 9 of the start-up: the resolution and compression name lists.
     void BuildCameraNameLists();
     void ResetCameraPage();
     void FillCameraSection(int no);
     void SaveCameraPage(SaveOutcome& outcome);
+    // Unit1_CameraEncoding.cpp: each Save... writes its loaded section and sends it.
+    void FillSnapFormat();
+    void FillProfile();
+    void FillEncoding();
+    void FillCapability();
+    void FillSmartV2();
+    void FillSmartV1();
+    void SaveSnapFormat(SaveOutcome& outcome);
+    void SaveProfile(SaveOutcome& outcome);
+    void SaveSmart(SaveOutcome& outcome);
+    void SaveEncoding(SaveOutcome& outcome);
+    // Unit1_CameraImage.cpp
+    void FillCameraParam();
+    void FillCameraParamEx();
+    void FillClearFog();
+    void FillVideoWidget();
+    void SaveVideoWidget(SaveOutcome& outcome);
+    void SaveCameraParam(SaveOutcome& outcome);
+    void SaveCameraParamEx(SaveOutcome& outcome);
+    void SaveClearFog(SaveOutcome& outcome);
 
     // ---- Unit1_AlarmTab.cpp: the Alarm page -----------------------------------------
 public:

@@ -117,7 +117,8 @@ private slots:
         QCOMPARE(Requests(sim, dev, seen),
                  QStringList({"1204 NetUse.DigitalEncode.[0]", "1204 NetUse.DigitalAbility.[0]",
                               "5205 ChannelSystemFunction@SmartH264V2", "1204 AVEnc.SmartH264V2.[0]",
-                              "1204 Camera.Param.[0]"}));
+                              "1204 Camera.Param.[0]",
+                              "5205 ChannelSystemFunction@SoftPhotoSensitiveMask"}));
         seen = RequestCount(sim, dev);
         ShowPage(f, f.TabSheet4);
         const QStringList alarm = Requests(sim, dev, seen);
