@@ -221,8 +221,7 @@ QWidget* TForm1::BuildOverlayGroup() {
     ChannelTitle = Named<QCheckBox>("ChannelTitle", QStringLiteral("Channel name"));
     ChannelTitleName = Named<QLineEdit>("ChannelTitleName");
     // The name goes into the device's text between quotes, which it cannot escape.
-    ChannelTitleName->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[^\"\\\\]*")), ChannelTitleName));
+    RefuseQuoteBreakers(ChannelTitleName);
     TimeTitle = Named<QCheckBox>("TimeTitle", QStringLiteral("Time"));
     ChannelTitlePosition = CameraList("ChannelTitlePosition", 7);
     TimeTitlePosition = CameraList("TimeTitlePosition", 7);

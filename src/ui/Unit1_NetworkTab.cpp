@@ -38,6 +38,7 @@ void TForm1::BuildNetworkTab() {
     UdpPort = Named<QLineEdit>("UdpPort");
     RtspPort = Named<QLineEdit>("RtspPort");
     RTSP = Named<QCheckBox>("RTSP", QStringLiteral("RTSP"));
+    RefuseQuoteBreakers(HostName);
     AddLabelled(top, 0, 0, HostName, QStringLiteral("Name"));
     top->addWidget(TransferPlan, 0, 2, 1, 2);
     AddLabelled(top, 1, 0, HttpPort, QStringLiteral("HTTP port"));
@@ -93,6 +94,8 @@ void TForm1::BuildNetworkTab() {
     Wifi_SSID = Named<QLineEdit>("Wifi_SSID");
     Wifi_pass = Named<QLineEdit>("Wifi_pass");
     Wifi_pass->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* e : {Wifi_SSID, Wifi_pass})
+        RefuseQuoteBreakers(e);
     Wifi_Auth = Named<QLineEdit>("Wifi_Auth");
     Wifi_Encrypt = Named<QLineEdit>("Wifi_Encrypt");
     AddLabelled(wifi, 0, 0, Wifi_IP, QStringLiteral("IP"));

@@ -36,3 +36,8 @@ QComboBox* PickList(const char* name, const QStringList& items) {
     InstallNoTypingFilter(c->lineEdit());
     return c;
 }
+
+void RefuseQuoteBreakers(QLineEdit* edit) {
+    static const QRegularExpression plain(QStringLiteral("[^\"\\\\]*"));
+    edit->setValidator(new QRegularExpressionValidator(plain, edit));
+}

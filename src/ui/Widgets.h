@@ -30,5 +30,9 @@ class QComboBox;
 // Puts a caption at (row, column) and the control right of it.
 void AddLabelled(QGridLayout* grid, int row, int column, QWidget* control, const QString& caption);
 
+// A text that goes into a device's JSON text as a quoted value: a double quote or a
+// backslash would end or escape the value early, so the field does not take them.
+void RefuseQuoteBreakers(QLineEdit* edit);
+
 // A drop-down list that can only be chosen from, with its items.
 QComboBox* PickList(const char* name, const QStringList& items = {});

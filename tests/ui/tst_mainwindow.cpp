@@ -2,6 +2,7 @@
 #include "IniFile.h"
 #include "DeviceGrid.h"
 #include "Unit1.h"
+#include "Unit2.h"
 #include "Widgets.h"
 
 #include <QMenu>
@@ -161,6 +162,17 @@ private slots:
         QCOMPARE(e->text(), QString("409."));
         QTest::keyClick(e, Qt::Key_Backspace);
         QCOMPARE(e->text(), QString("409"));
+    }
+
+    void quotedValuesRefuseQuotes() {
+        TForm1 form;
+        form.show();
+        for (QLineEdit* e : {form.HostName, form.Wifi_SSID, form.Form2->HostName}) {
+            e->setEnabled(true);
+            e->clear();
+            QTest::keyClicks(e, "Gate \"A\\B\"");
+            QCOMPARE(e->text(), QString("Gate AB"));
+        }
     }
 
     void stretchColumns() {
