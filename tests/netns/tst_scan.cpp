@@ -122,9 +122,10 @@ private slots:
         chatter.start(700);
         const qint64 took = scan(f);
         QCOMPARE(sent >= 5, true);
-        // It ends about 3 s after the last datagram, well after the 1 s search time-out.
+        // It ends about 3 s after the last datagram (timers may fire up to 5% early), well
+        // after the 1 s search time-out.
         QVERIFY2(took > 3000 + 700 * 4, qPrintable(QString::number(took)));
-        QVERIFY2(since.elapsed() >= 2900 && since.elapsed() < 7000, qPrintable(QString::number(since.elapsed())));
+        QVERIFY2(since.elapsed() >= 2800 && since.elapsed() < 7000, qPrintable(QString::number(since.elapsed())));
         QCOMPARE(Rows(f), QStringList({"10.78.0.9 "}));
     }
 

@@ -89,7 +89,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(f.SaveParamButton, Qt::LeftButton);
-        QVERIFY(t.elapsed() >= 2900);
+        QVERIFY(t.elapsed() >= 2800);
         QCOMPARE(fake.Texts(), QStringList({"UDP ответ не получен"}));
         QCOMPARE(f.TableStrings[0].NetWork_NetCommon_udp, before);
         QCOMPARE(f.PanelText(3), QString());
