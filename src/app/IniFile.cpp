@@ -1,8 +1,23 @@
 #include "IniFile.h"
 
 #include <QFile>
+#include <QMultiHash>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+namespace {
+
+// The name with every code point case-folded as QString::compare(Qt::CaseInsensitive)
+// folds it: names that compare equal get the same text, so it can key a hash.
+QString Folded(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const char32_t c : name.toUcs4())
+        out += QChar::fromUcs4(QChar::toCaseFolded(c));
+    return out;
+}
+
+} // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
@@ -19,36 +34,48 @@ bool IniFile::Load() {
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 
-    Section* current = nullptr;
+    // Sections and keys are found through hashes of their folded names (and then compared
+    // as Find compares them): a file with very many keys must not take quadratic time.
+    QMultiHash<QString, qsizetype> sectionAt;
+    QList<QMultiHash<QString, qsizetype>> keyAt;
+    qsizetype current = -1;
     for (QString line : text.split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
-            current = nullptr;
-            for (Section& s : m_sections)
-                if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-                    current = &s;
-            if (!current) {
+            const QString folded = Folded(name);
+            current = -1;
+            for (auto it = sectionAt.constFind(folded); it != sectionAt.cend() && it.key() == folded; ++it)
+                if (m_sections[*it].name.compare(name, Qt::CaseInsensitive) == 0)
+                    current = *it;
+            if (current < 0) {
+                current = m_sections.size();
                 m_sections.append(Section{name, {}});
-                current = &m_sections.last();
+                keyAt.append(QMultiHash<QString, qsizetype>());
+                sectionAt.insert(folded, current);
             }
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (!current || eq <= 0)
+        if (current < 0 || eq <= 0)
             continue;
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
+        const QString folded = Folded(key);
+        QList<Entry>& entries = m_sections[current].entries;
+        QMultiHash<QString, qsizetype>& keys = keyAt[current];
         bool replaced = false;
-        for (Entry& e : current->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                e.value = value;
+        for (auto it = keys.constFind(folded); it != keys.cend() && it.key() == folded; ++it)
+            if (entries[*it].key.compare(key, Qt::CaseInsensitive) == 0) {
+                entries[*it].value = value;
                 replaced = true;
             }
-        if (!replaced)
-            current->entries.append(Entry{key, value});
+        if (!replaced) {
+            keys.insert(folded, entries.size());
+            entries.append(Entry{key, value});
+        }
     }
     return true;
 }

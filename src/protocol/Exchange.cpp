@@ -104,21 +104,34 @@ int ReadTimeout(const QTcpSocket* connection) {
 }
 
 QByteArray ReadExactly(QTcpSocket* c, qint64 count) {
+    return ReadExactly(static_cast<QIODevice*>(c), count, ReadTimeout(c));
+}
+
+QByteArray ReadExactly(QIODevice* device, qint64 count, int timeoutMs) {
+    auto* const c = qobject_cast<QAbstractSocket*>(device);
     QByteArray out;
-    out.resize(count);
-    qint64 got = 0;
-    const int timeout = ReadTimeout(c);
-    while (got < count) {
-        if (c->bytesAvailable() > 0) {
-            const qint64 n = c->read(out.data() + got, count - got);
+    while (out.size() < count) {
+        // Take only what has arrived: a length announced by the peer is not trusted with
+        // an allocation before its bytes are there.
+        if (const qint64 available = device->bytesAvailable(); available > 0) {
+            const qint64 got = out.size();
+            const qint64 want = qMin(count - got, available);
+            out.resize(got + want);
+            const qint64 n = device->read(out.data() + got, want);
             if (n < 0)
-                throw ExchangeError(c->errorString());
-            got += n;
+                throw ExchangeError(device->errorString());
+            out.resize(got + n);
+            if (n > 0)
+                continue;
+        }
+        if (!c) {
+            if (!device->waitForReadyRead(timeoutMs) && device->bytesAvailable() <= 0)
+                throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
             continue;
         }
         if (c->state() != QAbstractSocket::ConnectedState)
             throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
-        if (!c->waitForReadyRead(timeout)) {
+        if (!c->waitForReadyRead(timeoutMs)) {
             if (c->bytesAvailable() > 0)
                 continue;
             if (c->state() != QAbstractSocket::ConnectedState ||
@@ -130,6 +143,38 @@ QByteArray ReadExactly(QTcpSocket* c, qint64 count) {
         }
     }
     return out;
+}
+
+QByteArray ReadReply(QIODevice* device, int timeoutMs, int replyId, const QString& caption,
+                     const std::function<QString()>& timeLine) {
+    const bool logging = bool(timeLine);
+    QElapsedTimer clock;
+    for (;;) {
+        clock.start();
+        QByteArray packet = ReadExactly(device, Packet::HeaderSize, timeoutMs);
+        const PacketHeader h = ReadHeader(packet);
+        if (logging) {
+            AddLog(timeLine());
+            AddLog(QStringLiteral("Команда: [ ") + caption + QStringLiteral(" ] - Принято: ") +
+                   QString::number(qint64(h.length) + Packet::HeaderSize) +
+                   QStringLiteral(" байт"));
+            AddLog(BytesToHex(packet, Packet::HeaderSize));
+        }
+        if (h.length != 0) {
+            if (h.length > Packet::MaxPayload)
+                throw ExchangeError(
+                    QStringLiteral("Payload length %1 exceeds the limit").arg(h.length));
+            packet = ReadExactly(device, h.length, timeoutMs);
+            if (logging) {
+                AddLog(BytesToText(packet, 0));
+                AddLog(QStringLiteral("Время чтения: ") + QString::number(clock.elapsed()) +
+                       QStringLiteral(" мсек."));
+                AddLogSeparator();
+            }
+        }
+        if (h.id == replyId)
+            return packet;
+    }
 }
 
 void SendCommand(QTcpSocket* connection, const QString& sessionText, const QString& caption,
@@ -171,31 +216,8 @@ void SendCommand(QTcpSocket* connection, const QString& sessionText, const QStri
     if (!wait)
         return;
 
-    QElapsedTimer clock;
-    for (;;) {
-        clock.start();
-        reply = ReadExactly(connection, Packet::HeaderSize);
-        const PacketHeader h = ReadHeader(reply);
-        if (logging) {
-            AddLog(TimeLine(connection));
-            AddLog(QStringLiteral("Команда: [ ") + caption + QStringLiteral(" ] - Принято: ") +
-                   QString::number(qint64(h.length) + Packet::HeaderSize) +
-                   QStringLiteral(" байт"));
-            AddLog(BytesToHex(reply, Packet::HeaderSize));
-        }
-        if (h.length != 0) {
-            if (h.length > Packet::MaxPayload)
-                throw ExchangeError(
-                    QStringLiteral("Payload length %1 exceeds the limit").arg(h.length));
-            reply = ReadExactly(connection, h.length);
-            if (logging) {
-                AddLog(BytesToText(reply, 0));
-                AddLog(QStringLiteral("Время чтения: ") + QString::number(clock.elapsed()) +
-                       QStringLiteral(" мсек."));
-                AddLogSeparator();
-            }
-        }
-        if (h.id == requestId + 256)
-            return;
-    }
+    std::function<QString()> timeLine;
+    if (logging)
+        timeLine = [connection] { return TimeLine(connection); };
+    reply = ReadReply(connection, ReadTimeout(connection), requestId + 256, caption, timeLine);
 }

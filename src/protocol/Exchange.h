@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
 class QTcpSocket;
 
 // What differs on the session's main connection: the window provides it, worker
@@ -67,3 +70,16 @@ void SendCommand(QTcpSocket* connection, const QString& sessionText, const QStri
 // Reads exactly `count` bytes, waiting at most the connection's read time-out for each
 // arrival. Raises ExchangeError on a time-out or a closed connection.
 QByteArray ReadExactly(QTcpSocket* connection, qint64 count);
+// The same over any device, waiting at most `timeoutMs` for each arrival; a device that
+// is not a socket and has nothing more to give counts as a closed connection. The buffer
+// grows with the bytes that arrive, never ahead of them from `count`.
+QByteArray ReadExactly(QIODevice* device, qint64 count, int timeoutMs);
+
+// The reading half of SendCommand: reads packets from `device` until the one whose id
+// (byte 14 * 256 + byte 15) is `replyId`, and returns its payload, or its 20-byte header
+// when it has none. Other packets, and headers that are not valid (taken as length 0 and
+// id 0), are read whole and dropped. With `timeLine`, every packet read is written to the
+// exchange log as a receive record headed by `timeLine()` and `caption`. Raises
+// ExchangeError as ReadExactly does, and for a payload length beyond Packet::MaxPayload.
+QByteArray ReadReply(QIODevice* device, int timeoutMs, int replyId, const QString& caption,
+                     const std::function<QString()>& timeLine = {});

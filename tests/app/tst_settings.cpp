@@ -2,6 +2,7 @@
 #include "IniFile.h"
 #include "Settings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +114,29 @@ private slots:
         back.Load();
         QCOMPARE(back.ReadString("Extra", "Mine", ""), QString("1"));
         QCOMPARE(back.ReadInteger("UDP", "UDPSearchCount", 0), 3);
+    }
+
+    void hugeFileLoadsInLinearTime() {
+        // A settings file from another PC may hold any number of keys. Looking each one up
+        // by a scan made 200,000 keys take many minutes; sections and keys still merge
+        // case-insensitively, the last value winning.
+        QByteArray text = "[UDP]\n";
+        for (int i = 0; i < 200000; ++i)
+            text += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+        text += "[Focus]\nFocusDev=8\n[udp]\nudpsearchcount=9\nKEY7=seven\n";
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        IniFile ini(path());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(ini.Load());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(ini.ReadInteger("UDP", "UDPSearchCount", 0), 9);
+        QCOMPARE(ini.ReadString("UDP", "Key7", ""), QString("seven"));
+        QCOMPARE(ini.ReadString("udp", "key199999", ""), QString("199999"));
+        QCOMPARE(ini.ReadInteger("Focus", "FocusDev", 0), 8);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "JsonText.h"
 #include "LoopbackPeer.h"
 
+#include <QBuffer>
 #include <QTest>
 
 namespace {
@@ -192,6 +193,37 @@ private slots:
         QByteArray reply;
         SendCommand(&s, "0x00000001", "KeepAlive", {}, "{}", "EE03", 0, 0, reply, true, &hooks);
         QVERIFY(hooks.lines.isEmpty());
+    }
+
+    void replyReaderOverAnyDevice_data() {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QByteArray>("reply"); // empty: raises
+        QByteArray invalid = P::Reply(0x13, 0x04, {}, 0x00);
+        invalid[16] = 5;
+        const QByteArray answer = P::Reply(0x13, 0x04, "{ \"Ret\" : 100 }");
+        QByteArray promised = P::Reply(0x13, 0x04, {});
+        promised[19] = 0x03; // 48 MiB announced, 10 bytes sent
+        QTest::newRow("skips other packets")
+            << P::Reply(0x00, 0x00, "junk") + invalid + answer << QByteArray("{ \"Ret\" : 100 }");
+        QTest::newRow("stream ends in a payload") << answer.left(25) << QByteArray();
+        QTest::newRow("payload shorter than announced") << promised + QByteArray(10, 'x') << QByteArray();
+    }
+    void replyReaderOverAnyDevice() {
+        // The reading half of SendCommand works on any device; one that has nothing more to
+        // give counts as a closed connection.
+        QFETCH(QByteArray, stream);
+        QFETCH(QByteArray, reply);
+        QBuffer device(&stream);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QString raised;
+        QByteArray got;
+        try {
+            got = ReadReply(&device, 100, 0x13 * 256 + 0x04, "Get X");
+        } catch (const ExchangeError& e) {
+            raised = e.message();
+        }
+        QCOMPARE(got, reply);
+        QCOMPARE(raised, reply.isEmpty() ? QString("Connection Closed Gracefully.") : QString());
     }
 
     void helpers() {
