@@ -19,7 +19,7 @@ QString TimeZoneText(const QString& timeMin) {
 }
 
 QString TimeMinText(const QString& zone) {
-    static const QRegularExpression time(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
+    static const QRegularExpression time(QStringLiteral("^([0-9]{1,2}):([0-9]{2})$"));
     const QRegularExpressionMatch m = time.match(zone.mid(1));
     const int hours = m.hasMatch() ? m.captured(1).toInt() : -1;
     const int minutes = m.hasMatch() ? m.captured(2).toInt() : -1;

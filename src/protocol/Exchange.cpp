@@ -191,6 +191,8 @@ void SendCommand(QTcpSocket* connection, const QString& sessionText, const QStri
     const QByteArray packet = BuildPacket(sessionText, idText, sequence, endFlag, binary, json);
     const int requestId = quint8(packet[14]) * 256 + quint8(packet[15]);
 
+    if (!connection)
+        throw ExchangeError(QStringLiteral("Not connected"));
     if (panel)
         hooks->ShowMessage(caption);
     if (logging) {
@@ -203,7 +205,7 @@ void SendCommand(QTcpSocket* connection, const QString& sessionText, const QStri
         AddLogSeparator();
     }
 
-    if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+    if (connection->state() != QAbstractSocket::ConnectedState)
         throw ExchangeError(QStringLiteral("Not connected"));
 
     if (connection->write(packet) != packet.size())
