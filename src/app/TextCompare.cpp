@@ -1,18 +1,13 @@
 #include "TextCompare.h"
 
+#include "JsonText.h"
+
 QStringList SplitConfigLines(const QString& text) {
     QString t = text;
     t.replace(u',', QStringLiteral("\r\n"));
     t.replace(u'{', QStringLiteral("\r\n"));
     t.remove(u'}');
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
-    if (t.isEmpty())
-        return {};
-    QStringList lines = t.split(u'\n');
-    if (t.endsWith(u'\n'))
-        lines.removeLast();
-    return lines;
+    return TextLines(t);
 }
 
 QStringList CompareStrings(const QString& first, const QString& second) {

@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 #include "Errors.h"
+#include "JsonText.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -54,12 +55,7 @@ Loaded Read(const QString& path) {
         out.error = f.errorString();
         return out;
     }
-    QString text = FromCp1251(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (text.endsWith(u'\n'))
-        lines.removeLast();
+    const QStringList lines = TextLines(FromCp1251(f.readAll()));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList fields = SplitLine(lines[i]);
         if (fields.size() < 2 || fields.size() > 5)

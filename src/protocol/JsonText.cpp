@@ -285,6 +285,11 @@ QStringList JsonListToStrings(const QString& list) {
             continue;
         t += (c == u',') ? QChar(u'\n') : c;
     }
+    return TextLines(t);
+}
+
+QStringList TextLines(const QString& text) {
+    QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
     if (t.isEmpty())

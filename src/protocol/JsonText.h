@@ -38,5 +38,9 @@ QString BoolDigit(bool value);
 // brackets, braces or spaces.
 QStringList JsonListToStrings(const QString& list);
 
+// The lines of a text: CR LF, CR and LF all end a line; a line end at the very end does
+// not start another (empty) line, and an empty text has no lines.
+QStringList TextLines(const QString& text);
+
 // The bytes followed by the UTF-8 bytes of the text.
 QByteArray PacketWithText(const QByteArray& bytes, const QString& text);
