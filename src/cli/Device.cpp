@@ -76,6 +76,14 @@ bool Parse(const QString& command, const QStringList& args, bool wantSections, O
     return true;
 }
 
+// A device's refusal: its message and the code, "Конфигурация не существует (Ret 607)".
+QString Refusal(const QString& ret) {
+    bool numeric = false;
+    const int code = ret.toInt(&numeric);
+    return (numeric ? RetText(code) : QStringLiteral("no return code")) + QStringLiteral(" (Ret ") +
+           ret + u')';
+}
+
 // Connects and logs in; prints the reason and returns false when it cannot.
 bool Open(DeviceSession& s, const Options& o, const QString& command, QTextStream& err,
           DeviceSession::Login* result = nullptr) {
@@ -87,11 +95,7 @@ bool Open(DeviceSession& s, const Options& o, const QString& command, QTextStrea
     }
     const DeviceSession::Login login = s.LogIn(o.user, o.password);
     if (login.ret != QLatin1String("100")) {
-        bool numeric = false;
-        const int code = login.ret.toInt(&numeric);
-        err << "torvin-lq-cli " << command << ": login refused: "
-            << (numeric ? RetText(code) : QStringLiteral("no return code")) << " (Ret "
-            << login.ret << ")\n";
+        err << "torvin-lq-cli " << command << ": login refused: " << Refusal(login.ret) << '\n';
         return false;
     }
     s.SetSessionId(login.sessionId);
@@ -175,11 +179,7 @@ int RunGet(const QStringList& args, QTextStream& out, QTextStream& err) {
         for (const QString& name : o.sections) {
             const DeviceSession::Section got = s.GetSection(name);
             if (got.ret != QLatin1String("100")) {
-                bool numeric = false;
-                const int code = got.ret.toInt(&numeric);
-                err << "torvin-lq-cli get: " << name << ": "
-                    << (numeric ? RetText(code) : QStringLiteral("no return code")) << " (Ret "
-                    << got.ret << ")\n";
+                err << "torvin-lq-cli get: " << name << ": " << Refusal(got.ret) << '\n';
                 status = 1;
                 continue;
             }

@@ -3,10 +3,10 @@
 #include <QString>
 #include <exception>
 
-// A value that cannot be converted (a bad address, a non-numeric text, a malformed id).
-class ConversionError : public std::exception {
+// An error that carries a message for the user.
+class MessageError : public std::exception {
 public:
-    explicit ConversionError(QString message)
+    explicit MessageError(QString message)
         : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
     const QString& message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
@@ -16,18 +16,17 @@ private:
     QByteArray m_utf8;
 };
 
+// A value that cannot be converted (a bad address, a non-numeric text, a malformed id).
+class ConversionError : public MessageError {
+public:
+    using MessageError::MessageError;
+};
+
 // A failed exchange with a device: not connected, a time-out, a closed connection,
 // or a reply that breaks the framing.
-class ExchangeError : public std::exception {
+class ExchangeError : public MessageError {
 public:
-    explicit ExchangeError(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using MessageError::MessageError;
 };
 
 // The text of whichever of the two errors was raised, for catch blocks that treat them alike.

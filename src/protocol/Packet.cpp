@@ -32,10 +32,8 @@ void PutLE32(QByteArray& a, int at, quint32 v) {
 } // namespace
 
 QString ErrorText(const std::exception& e) {
-    if (auto c = dynamic_cast<const ConversionError*>(&e))
-        return c->message();
-    if (auto x = dynamic_cast<const ExchangeError*>(&e))
-        return x->message();
+    if (auto m = dynamic_cast<const MessageError*>(&e))
+        return m->message();
     return QString::fromLocal8Bit(e.what());
 }
 

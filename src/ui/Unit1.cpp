@@ -55,12 +55,6 @@ QPixmap HeaderPicture() {
     return pm;
 }
 
-QPushButton* Button(const char* name, const QString& caption) {
-    auto* b = Named<QPushButton>(name, caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -172,7 +166,7 @@ void TForm1::BuildTopPanel() {
     Password->setEchoMode(QLineEdit::Password);
     NewPassword = Named<QLineEdit>("NewPassword");
     NewPassword->setEchoMode(QLineEdit::Password);
-    ChangePassButton = Button("ChangePassButton", QStringLiteral("Change"));
+    ChangePassButton = PushButton("ChangePassButton", QStringLiteral("Change"));
     labelled(User, QStringLiteral("User"), 80);
     labelled(Password, QStringLiteral("Password"), 80);
     labelled(NewPassword, QStringLiteral("New password"), 80);
@@ -180,7 +174,7 @@ void TForm1::BuildTopPanel() {
     row->addSpacing(8);
 
     StartIP = Named<IpEdit>("StartIP");
-    AutorenumButton = Button("AutorenumButton", QStringLiteral("Autorenum"));
+    AutorenumButton = PushButton("AutorenumButton", QStringLiteral("Autorenum"));
     labelled(StartIP, QStringLiteral("Start IP"), 100);
     row->addWidget(AutorenumButton, 0, Qt::AlignBottom);
     row->addSpacing(8);
@@ -238,11 +232,11 @@ void TForm1::BuildDeviceArea() {
     auto* bar = new QHBoxLayout(Panel5);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(4);
-    ScanButton = Button("ScanButton", QStringLiteral("Scan"));
-    Add = Button("Add", QStringLiteral("Add"));
-    Import = Button("Import", QStringLiteral("Import"));
-    Export = Button("Export", QStringLiteral("Export"));
-    Sorting = Button("Sorting", QStringLiteral("Sort"));
+    ScanButton = PushButton("ScanButton", QStringLiteral("Scan"));
+    Add = PushButton("Add", QStringLiteral("Add"));
+    Import = PushButton("Import", QStringLiteral("Import"));
+    Export = PushButton("Export", QStringLiteral("Export"));
+    Sorting = PushButton("Sorting", QStringLiteral("Sort"));
     for (QPushButton* b : {ScanButton, Add, Import, Export, Sorting})
         bar->addWidget(b);
     bar->addStretch(1);
@@ -264,11 +258,11 @@ void TForm1::BuildBottomPanel() {
     auto* row = new QHBoxLayout(Panel1);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(4);
-    RtspPlayButton = Button("RtspPlayButton", QStringLiteral("VLC RTSP"));
-    WebSnapButton = Button("WebSnapButton", QStringLiteral("WEB Snap"));
-    GetSnapButton = Button("GetSnapButton", QStringLiteral("JPEG Snap"));
-    VideoButton = Button("VideoButton", QStringLiteral("Start Video"));
-    PhotoButton = Button("PhotoButton", QStringLiteral("JPEG Photo"));
+    RtspPlayButton = PushButton("RtspPlayButton", QStringLiteral("VLC RTSP"));
+    WebSnapButton = PushButton("WebSnapButton", QStringLiteral("WEB Snap"));
+    GetSnapButton = PushButton("GetSnapButton", QStringLiteral("JPEG Snap"));
+    VideoButton = PushButton("VideoButton", QStringLiteral("Start Video"));
+    PhotoButton = PushButton("PhotoButton", QStringLiteral("JPEG Photo"));
     for (QPushButton* b : {RtspPlayButton, WebSnapButton, GetSnapButton, VideoButton, PhotoButton})
         row->addWidget(b);
     row->addStretch(1);
@@ -279,10 +273,10 @@ void TForm1::BuildBottomPanel() {
     Channel = Named<QComboBox>("Channel");
     InstallNoTypingFilter(Channel);
     Channel->setFixedWidth(60);
-    SaveParamButton = Button("SaveParamButton", QStringLiteral("Save params"));
-    UpdateButton = Button("UpdateButton", QStringLiteral("Update program"));
-    OpenDirButton = Button("OpenDirButton", QStringLiteral("OpenDir"));
-    ExitButton = Button("ExitButton", QStringLiteral("Exit"));
+    SaveParamButton = PushButton("SaveParamButton", QStringLiteral("Save params"));
+    UpdateButton = PushButton("UpdateButton", QStringLiteral("Update program"));
+    OpenDirButton = PushButton("OpenDirButton", QStringLiteral("OpenDir"));
+    ExitButton = PushButton("ExitButton", QStringLiteral("Exit"));
     row->addWidget(CaptionFor(StreamType, QStringLiteral("Тип:")));
     row->addWidget(StreamType);
     row->addWidget(CaptionFor(Channel, QStringLiteral("Channel:")));

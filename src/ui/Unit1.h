@@ -252,6 +252,8 @@ public:
 
 private:
     void SelectInterfaceOf(const QString& deviceIp);
+    // While a firmware transfer runs, asks `question` first; true when the session may end.
+    bool MayEndWhileUpdating(const QString& question);
     void StartTelnetProbe(const QString& host);
     int m_busy = 0;
 

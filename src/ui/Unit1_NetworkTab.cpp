@@ -18,9 +18,7 @@
 namespace {
 
 QPushButton* Button(QPushButton*& b, const char* name, const QString& caption) {
-    b = Named<QPushButton>(name, caption);
-    b->setAutoDefault(false);
-    return b;
+    return b = PushButton(name, caption);
 }
 
 } // namespace

@@ -34,19 +34,23 @@ void TForm1::ExchangeFailed(const QString& message) {
     prompts().Message(this, Prompts::Error, message);
 }
 
+bool TForm1::MayEndWhileUpdating(const QString& question) {
+    // A firmware transfer shows its progress in the message panel.
+    const QString panel = PanelText(PanelCount() - 1);
+    if (!panel.contains(QStringLiteral("Загрузка")) && !panel.contains(QStringLiteral("Обновление")))
+        return true;
+    return prompts().Question(this, Prompts::Warning, question,
+                              {QStringLiteral("Yes"), QStringLiteral("No")},
+                              Session->Host() + QStringLiteral(": ") +
+                                  QString::number(Session->Port())) == 0;
+}
+
 void TForm1::TableDblClick() {
     if (TableStrings.isEmpty())
         return;
     if (SessionOpen()) {
-        const QString panel = PanelText(PanelCount() - 1);
-        if (panel.contains(QStringLiteral("Загрузка")) || panel.contains(QStringLiteral("Обновление"))) {
-            const int answer = prompts().Question(
-                this, Prompts::Warning, QStringLiteral("Устройство обновляется,\rвсе равно отключиться?"),
-                {QStringLiteral("Yes"), QStringLiteral("No")},
-                Session->Host() + QStringLiteral(": ") + QString::number(Session->Port()));
-            if (answer != 0)
-                return;
-        }
+        if (!MayEndWhileUpdating(QStringLiteral("Устройство обновляется,\rвсе равно отключиться?")))
+            return;
         Session->Disconnect();
         return;
     }
@@ -237,15 +241,8 @@ void TForm1::TimerKeepAliveTimer() {
 bool TForm1::FormCloseQuery() {
     if (!SessionOpen())
         return true;
-    const QString panel = PanelText(PanelCount() - 1);
-    if (panel.contains(QStringLiteral("Загрузка")) || panel.contains(QStringLiteral("Обновление"))) {
-        const int answer = prompts().Question(
-            this, Prompts::Warning, QStringLiteral("Устройство обновляется,\rвсе равно закрыть программу?"),
-            {QStringLiteral("Yes"), QStringLiteral("No")},
-            Session->Host() + QStringLiteral(": ") + QString::number(Session->Port()));
-        if (answer != 0)
-            return false;
-    }
+    if (!MayEndWhileUpdating(QStringLiteral("Устройство обновляется,\rвсе равно закрыть программу?")))
+        return false;
     Session->Disconnect();
     NormalCursor();
     return true;

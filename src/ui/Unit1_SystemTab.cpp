@@ -84,9 +84,7 @@ void TForm1::BuildSystemTab() {
 
     auto* actions = new QGridLayout;
     auto button = [](QPushButton*& b, const char* name, const QString& caption) {
-        b = Named<QPushButton>(name, caption);
-        b->setAutoDefault(false);
-        return b;
+        return b = PushButton(name, caption);
     };
     actions->addWidget(button(DownloadSettingsButton, "DownloadSettingsButton",
                               QStringLiteral("Download settings")), 0, 0);

@@ -1,6 +1,7 @@
 #include "Widgets.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 IpEdit::IpEdit(QWidget* parent) : QLineEdit(parent) {
@@ -8,6 +9,12 @@ IpEdit::IpEdit(QWidget* parent) : QLineEdit(parent) {
         QStringLiteral("^(\\d{1,3})?(\\.(\\d{1,3})?){0,3}$"));
     setValidator(new QRegularExpressionValidator(address, this));
     setMaxLength(15);
+}
+
+QPushButton* PushButton(const char* name, const QString& caption) {
+    auto* b = Named<QPushButton>(name, caption);
+    b->setAutoDefault(false);
+    return b;
 }
 
 QLabel* CaptionFor(QWidget* control, const QString& text) {

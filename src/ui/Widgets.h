@@ -21,6 +21,11 @@ T* Named(const char* name, Args&&... args) {
     return w;
 }
 
+class QPushButton;
+
+// A named push button that does not take Enter for itself.
+QPushButton* PushButton(const char* name, const QString& caption);
+
 // The label of a labelled control, named "<control>Label" so tests can find it.
 QLabel* CaptionFor(QWidget* control, const QString& text);
 

@@ -74,16 +74,6 @@ class TestCameraUi : public QObject {
     Q_OBJECT
     QTemporaryDir home;
 
-    void open(TForm1& f, devsim::Simulator& sim, int d, QWidget* page) {
-        f.show();
-        ListDevice(f, sim, d);
-        ShowPage(f, page);
-        DoubleClick(f);
-        QVERIFY(f.SessionOpen());
-    }
-
-    void save(TForm1& f) { QTest::mouseClick(f.SaveParamButton, Qt::LeftButton); }
-
 private slots:
     void initTestCase() { qputenv("TORVIN_LQ_HOME", home.path().toLocal8Bit()); }
 
@@ -94,7 +84,7 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet1);
+        OpenSession(f, sim, d, f.TabSheet1);
         const QString dev = "127.0.0.101";
         const int seen = RequestCount(sim, dev);
         ShowPage(f, f.TabSheet2);
@@ -180,7 +170,7 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet2);
+        OpenSession(f, sim, d, f.TabSheet2);
         const QString dev = "127.0.0.102";
         QVERIFY2(fake.Texts().isEmpty(), qPrintable(fake.Texts().join('|')));
 
@@ -210,7 +200,7 @@ private slots:
         Pick(f.MainCompression, 0); // "H.264" for both streams
         Pick(f.SmartH264_2, 0);     // "Нет"
         const int seen = RequestCount(sim, dev);
-        save(f);
+        ClickSave(f);
         QCOMPARE(Requests(sim, dev, seen), CameraPageSets);
         QCOMPARE(f.PanelText(3), QString("Настройки успешно сохранены"));
         const QString sid = f.PanelText(1);
@@ -255,7 +245,7 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet2);
+        OpenSession(f, sim, d, f.TabSheet2);
         const QString dev = "127.0.0.103";
         const QString sid = f.PanelText(1);
         const TableString kept = f.TableStrings[0];
@@ -270,7 +260,7 @@ private slots:
             {"Camera.ClearFog", &TableString::Camera_ClearFog}};
 
         int seen = RequestCount(sim, dev);
-        save(f);
+        ClickSave(f);
         QCOMPARE(Requests(sim, dev, seen), CameraPageSets);
         for (const auto& [name, field] : sections) {
             QString expected = kept.*field;
@@ -295,7 +285,7 @@ private slots:
         Pick(f.DayNightColor, 4); // "умная регул."
         Pick(f.SnapSize, 0);      // "D1"
         seen = RequestCount(sim, dev);
-        save(f);
+        ClickSave(f);
         QCOMPARE(Requests(sim, dev, seen), CameraPageSets);
         const QMap<QString, QString> expected = {
             {"AVEnc.Encode", With(before.AVEnc_Encode, {{{"SnapFormat", "Resolution", "D1"}}})},
@@ -343,7 +333,7 @@ private slots:
         sim.device(d).setFaults(FaultsOf("refuse=AVEnc.SmartH264V2.[0]:607"));
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet1);
+        OpenSession(f, sim, d, f.TabSheet1);
         const QString dev = "127.0.0.104";
         int seen = RequestCount(sim, dev);
         ShowPage(f, f.TabSheet2);
@@ -368,7 +358,7 @@ private slots:
 
         Pick(f.SmartH264_1, 0);
         seen = RequestCount(sim, dev);
-        save(f);
+        ClickSave(f);
         QStringList sets = CameraPageSets;
         sets.replace(3, "1004 AVEnc.SmartH264.[0]");
         QCOMPARE(Requests(sim, dev, seen), sets);
@@ -389,7 +379,7 @@ private slots:
         sim.device(d).setFaults(FaultsOf("refuse=Simplify.Encode:607"));
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet2);
+        OpenSession(f, sim, d, f.TabSheet2);
         const QString dev = "127.0.0.107";
         QVERIFY(fake.Texts().isEmpty());
         QVERIFY(!f.MainResolution->isEnabled() && !f.MainBitRateControl->isEnabled());
@@ -397,7 +387,7 @@ private slots:
         QCOMPARE(Items(f.ExtraResolution), QStringList({"CIF", "QVGA"}));
         QCOMPARE(Items(f.MainResolution), QStringList({"720P", "1080P"}));
         const int seen = RequestCount(sim, dev);
-        save(f);
+        ClickSave(f);
         QStringList sets = CameraPageSets;
         sets.removeAll("1004 Simplify.Encode");
         QCOMPARE(Requests(sim, dev, seen), sets);
@@ -414,10 +404,10 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet2);
+        OpenSession(f, sim, d, f.TabSheet2);
         QVERIFY(!f.SmartH264_1->isEnabled() && !f.SmartH264_2->isEnabled());
         const QString kept = f.TableStrings[0].AVEnc_SmartH264V2;
-        save(f);
+        ClickSave(f);
         QCOMPARE(Sent(sim, "127.0.0.108", "AVEnc.SmartH264V2.[0]"),
                  SetRequestText("AVEnc.SmartH264V2.[0]", f.PanelText(1), kept));
     }
@@ -428,7 +418,7 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet2);
+        OpenSession(f, sim, d, f.TabSheet2);
         f.MainBitRateControl->setCurrentIndex(0);
         f.ExtraBitRateControl->setCurrentIndex(0);
         Pick(f.SmartH264_1, 2); // "Smart+": the sub-stream has its own list
@@ -444,7 +434,7 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet2);
+        OpenSession(f, sim, d, f.TabSheet2);
         const QString dev = "127.0.0.106";
         const QStringList log = Requests(sim, dev);
         const QStringList first = log.mid(log.indexOf("1204 NetUse.DigitalEncode.[0]"));
@@ -472,7 +462,7 @@ private slots:
         QCOMPARE(Items(f.ExtraResolution), QStringList({"CIF", "QVGA"}));
         QCOMPARE(f.DayNightColor->count(), 3); // entry 1 of the list: no soft photosensitivity
         seen = RequestCount(sim, dev);
-        save(f);
+        ClickSave(f);
         QCOMPARE(Requests(sim, dev, seen),
                  QStringList({"1004 AVEnc.SmartH264V2.[1]", "1004 NetUse.DigitalEncode.[1]",
                               "1004 Camera.Param.[1]"}));
@@ -539,7 +529,7 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet1);
+        OpenSession(f, sim, d, f.TabSheet1);
         ShowPage(f, f.TabSheet2);
         QCOMPARE(fake.Texts(), QStringList({"Ошибка обмена"}));
         QVERIFY(!f.SessionOpen());

@@ -13,6 +13,7 @@
 #include "Widgets.h"
 
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -63,3 +64,14 @@ inline QString LastJson(devsim::Simulator& sim, const QString& device, const QSt
 }
 
 inline void ShowPage(TForm1& f, QWidget* page) { f.PageControl1->setCurrentWidget(page); }
+
+// Opens a session to device `d` from a fresh window and shows `page`.
+inline void OpenSession(TForm1& f, devsim::Simulator& sim, int d, QWidget* page) {
+    f.show();
+    ListDevice(f, sim, d);
+    ShowPage(f, page);
+    DoubleClick(f);
+    QVERIFY(f.SessionOpen());
+}
+
+inline void ClickSave(TForm1& f) { QTest::mouseClick(f.SaveParamButton, Qt::LeftButton); }

@@ -24,17 +24,6 @@ class TestSavingUi : public QObject {
     Q_OBJECT
     QTemporaryDir home;
 
-    // Opens a session to a fresh device and shows `page`.
-    void open(TForm1& f, devsim::Simulator& sim, int d, QWidget* page) {
-        f.show();
-        ListDevice(f, sim, d);
-        ShowPage(f, page);
-        DoubleClick(f);
-        QVERIFY(f.SessionOpen());
-    }
-
-    void save(TForm1& f) { QTest::mouseClick(f.SaveParamButton, Qt::LeftButton); }
-
 private slots:
     void initTestCase() { qputenv("TORVIN_LQ_HOME", home.path().toLocal8Bit()); }
 
@@ -44,7 +33,7 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet1);
+        OpenSession(f, sim, d, f.TabSheet1);
         const QString dev = "127.0.0.71";
         const QString location = f.TableStrings[0].General_Location;
         const QString maintain = f.TableStrings[0].General_AutoMaintain;
@@ -52,7 +41,7 @@ private slots:
         f.DateFormat->setEditText("DDMMYY");
         f.TimeZone->setEditText("-03:30");
         const int seen = RequestCount(sim, dev);
-        save(f);
+        ClickSave(f);
         QCOMPARE(Requests(sim, dev, seen),
                  QStringList({"1004 General.Location", "1004 General.AutoMaintain", "1004 System.TimeZone"}));
         const QString sid = f.PanelText(1);
@@ -69,7 +58,7 @@ private slots:
         f.CheckSyncTimeOnSaveParam->setChecked(true);
         SetLocalNowOverride([] { return QDateTime(QDate(2021, 3, 3), QTime(19, 5, 9)); });
         const int again = RequestCount(sim, dev);
-        save(f);
+        ClickSave(f);
         SetLocalNowOverride({});
         QCOMPARE(Requests(sim, dev, again),
                  QStringList({"1004 General.Location", "AA05 OPTimeSetting",
@@ -83,11 +72,11 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet4);
+        OpenSession(f, sim, d, f.TabSheet4);
         // A refusal in the middle: every section is still sent, the first refusal reported.
         sim.device(d).setFaults(FaultsOf("refuse=Detect.BlindDetect.[0]:607"));
         const int seen = RequestCount(sim, "127.0.0.72");
-        save(f);
+        ClickSave(f);
         QCOMPARE(Requests(sim, "127.0.0.72", seen).size(), 11);
         QCOMPARE(fake.Texts(), QStringList({"Конфигурация не существует\r\nDetect.BlindDetect.[0]"}));
 
@@ -95,7 +84,7 @@ private slots:
         fake.shown.clear();
         sim.device(d).setFaults(FaultsOf("refuse=Detect.MotionDetect.[0]:603,refuse=Detect.LossDetect.[0]:107"));
         fake.questionAnswers << 1; // Cancel
-        save(f);
+        ClickSave(f);
         QCOMPARE(fake.Texts(), QStringList({"Требуется перезагрузить устройство"}));
         QVERIFY(f.SessionOpen());
 
@@ -115,11 +104,11 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet4);
+        OpenSession(f, sim, d, f.TabSheet4);
         const QString motion = f.TableStrings[0].Detect_MotionDetect;
         f.MotionDetect->setChecked(!f.MotionDetect->isChecked());
         const int seen = RequestCount(sim, "127.0.0.73");
-        save(f);
+        ClickSave(f);
         const QStringList sent = Requests(sim, "127.0.0.73", seen);
         QCOMPARE(sent.size(), 10);
         QVERIFY(!sent.contains("1004 Detect.Analyze.[0]"));
@@ -134,13 +123,13 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet3);
+        OpenSession(f, sim, d, f.TabSheet3);
         QCOMPARE(f.HostName->text(), QString("Двор"));
         QCOMPARE(f.CellText(6, 1), QString("Двор"));
         const QString common = f.TableStrings[0].NetWork_NetCommon_tcp;
         const QString dns = f.TableStrings[0].NetWork_NetDNS;
         const int seen = RequestCount(sim, "127.0.0.74");
-        save(f);
+        ClickSave(f);
         // Unchanged values go back as they came, Cyrillic name included.
         QCOMPARE(LastJson(sim, "127.0.0.74", "NetWork.NetCommon"),
                  SetRequestText("NetWork.NetCommon", f.PanelText(1), common));
@@ -149,7 +138,7 @@ private slots:
         QCOMPARE(Requests(sim, "127.0.0.74", seen).last(), QString("1004 NetWork.NetCommon"));
 
         f.HostName->setText("Склад");
-        save(f);
+        ClickSave(f);
         QVERIFY(f.SessionOpen());
         QCOMPARE(f.CellText(6, 1), QString("Склад"));
         QCOMPARE(LastJson(sim, "127.0.0.74", "NetWork.NetCommon"),
@@ -164,9 +153,9 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet3);
+        OpenSession(f, sim, d, f.TabSheet3);
         f.IP->setText("127.0.0.76");
-        save(f);
+        ClickSave(f);
         QVERIFY(!f.SessionOpen());
         QCOMPARE(f.PanelText(3), QString("Lan IP адрес изменен"));
         QCOMPARE(f.CellText(2, 1), QString("127.0.0.76"));
@@ -186,12 +175,12 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet3);
+        OpenSession(f, sim, d, f.TabSheet3);
         QVERIFY(f.ConnectedViaWifi);
         QCOMPARE(f.WifiGroupBox->title(), QString(" WiFi connected "));
         f.Wifi_IP->setText("127.0.0.78");
         const int seen = RequestCount(sim, "127.0.0.77");
-        save(f);
+        ClickSave(f);
         QVERIFY(!f.SessionOpen());
         QCOMPARE(f.PanelText(3), QString("WiFi IP адрес изменен"));
         const QStringList sent = Requests(sim, "127.0.0.77", seen);
@@ -208,9 +197,9 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet3);
+        OpenSession(f, sim, d, f.TabSheet3);
         f.DNS1->setText("8.8..8");
-        save(f);
+        ClickSave(f);
         QCOMPARE(fake.Texts(), QStringList({"Ошибка обмена"}));
         QVERIFY(!f.SessionOpen());
     }
@@ -221,9 +210,9 @@ private slots:
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
-        open(f, sim, d, f.TabSheet6);
+        OpenSession(f, sim, d, f.TabSheet6);
         const int seen = RequestCount(sim, "127.0.0.80");
-        save(f);
+        ClickSave(f);
         QCOMPARE(Requests(sim, "127.0.0.80", seen), QStringList());
         QVERIFY(fake.Texts().isEmpty());
     }
