@@ -17,12 +17,12 @@
 
 // A broken property is a finding like a crash: print it and abort so libFuzzer keeps
 // the input.
-#define FUZZ_CHECK(cond)                                                                    \
-    do {                                                                                    \
-        if (!(cond)) {                                                                      \
-            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                                   \
-        }                                                                                   \
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #cond);       \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (0)
 
 namespace fuzz {
@@ -60,7 +60,9 @@ inline const QTemporaryDir& ScratchDir() {
 }
 
 // The same decoding the program applies to device texts it keeps.
-inline QString Text(const QByteArray& bytes) { return DeviceText(bytes, 0); }
+inline QString Text(const QByteArray& bytes) {
+    return DeviceText(bytes, 0);
+}
 
 // A log sink that takes every line, so the logging paths run as with the Log page on.
 class CountingLog : public ExchangeLogSink {

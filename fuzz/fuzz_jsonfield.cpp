@@ -13,10 +13,10 @@
 // - JsonFieldSet stores and copies exactly what JsonField returns;
 // - a device address read back from dotted text gives the same address.
 
+#include "DeviceSession.h"
 #include "FuzzSupport.h"
 #include "JsonText.h"
 #include "PageValues.h"
-#include "DeviceSession.h"
 
 #include <QRegularExpression>
 
@@ -68,8 +68,7 @@ QString HexReplacement(const QString& newValue) {
            QStringLiteral("%1").arg(quint32(n), 8, 16, QLatin1Char('0')).toUpper();
 }
 
-template <typename F>
-void IgnoringConversionErrors(F f) {
+template <typename F> void IgnoringConversionErrors(F f) {
     try {
         f();
     } catch (const ConversionError&) {

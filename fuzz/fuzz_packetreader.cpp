@@ -72,9 +72,8 @@ Expected Walk(const QByteArray& s, int replyId) {
         at += Packet::HeaderSize;
         const auto* d = reinterpret_cast<const uchar*>(header.constData());
         const bool valid = d[0] == 0xFF && d[1] == 0x01;
-        const quint32 length = valid ? quint32(d[16] | d[17] << 8 | d[18] << 16) |
-                                           quint32(d[19]) << 24
-                                     : 0;
+        const quint32 length =
+            valid ? quint32(d[16] | d[17] << 8 | d[18] << 16) | quint32(d[19]) << 24 : 0;
         const int id = valid ? d[14] * 256 + d[15] : 0;
         QByteArray packet = header;
         if (length != 0) {

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         const QString text = DeviceText(d, Packet::HeaderSize);
         const QString mac = Member(text, "MAC");
-        const bool usable = d.size() > Packet::HeaderSize && !mac.isEmpty() &&
-                            !Member(text, "HostIP").isEmpty();
+        const bool usable =
+            d.size() > Packet::HeaderSize && !mac.isEmpty() && !Member(text, "HostIP").isEmpty();
         FUZZ_CHECK(added == (usable && !listedMacs.contains(mac)));
         FUZZ_CHECK(log.lines == linesBefore + (added ? 5 : 0));
         if (!added)

@@ -47,7 +47,8 @@ bool IniFile::Load() {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             const QString folded = Folded(name);
             current = -1;
-            for (auto it = sectionAt.constFind(folded); it != sectionAt.cend() && it.key() == folded; ++it)
+            for (auto it = sectionAt.constFind(folded);
+                 it != sectionAt.cend() && it.key() == folded; ++it)
                 if (m_sections[*it].name.compare(name, Qt::CaseInsensitive) == 0)
                     current = *it;
             if (current < 0) {

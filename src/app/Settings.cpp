@@ -30,7 +30,9 @@ const QList<SettingKey>& SettingsTable() {
     return table;
 }
 
-QString SettingsFilePath() { return ProgramFile(QStringLiteral("Torvin_LQ.ini")); }
+QString SettingsFilePath() {
+    return ProgramFile(QStringLiteral("Torvin_LQ.ini"));
+}
 
 QString ReadSettingValue(const IniFile& ini, const SettingKey& k) {
     switch (k.type) {

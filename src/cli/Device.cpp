@@ -120,8 +120,8 @@ int RunInfo(const QStringList& args, QTextStream& out, QTextStream& err) {
         DeviceSession::Login login;
         if (!Open(s, o, QStringLiteral("info"), err, &login))
             return 1;
-        const QString info = s.NamedRequest(QStringLiteral("SystemInfo"),
-                                            QString::fromLatin1(MsgId::SystemInfo));
+        const QString info =
+            s.NamedRequest(QStringLiteral("SystemInfo"), QString::fromLatin1(MsgId::SystemInfo));
         const DeviceSession::Section abilities =
             s.GetSection(QStringLiteral("SystemFunction"), QString::fromLatin1(MsgId::Ability));
         QList<QPair<QString, QString>> rows = {

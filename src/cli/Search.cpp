@@ -19,7 +19,7 @@ bool TakeInt(const QString& text, int* value) {
 }
 
 void PrintTable(const QList<TableString>& list, QTextStream& out) {
-    const QStringList head = {QStringLiteral("No"), QStringLiteral("IP address"),
+    const QStringList head = {QStringLiteral("No"),       QStringLiteral("IP address"),
                               QStringLiteral("TCP port"), QStringLiteral("MAC address"),
                               QStringLiteral("Cloud ID"), QStringLiteral("Name")};
     QList<QStringList> rows{head};
@@ -75,8 +75,8 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
         else
             ok = false;
         if (!ok) {
-            err << "torvin-lq-cli search: bad option '" << a << (i + 1 < args.size() ? " " + value : QString())
-                << "'\n";
+            err << "torvin-lq-cli search: bad option '" << a
+                << (i + 1 < args.size() ? " " + value : QString()) << "'\n";
             return 1;
         }
         ++i;

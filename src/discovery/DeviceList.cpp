@@ -60,8 +60,8 @@ QString AddedEntryText(const QString& ip, const QString& name, const QString& po
 QString ListFileEntryText(const DeviceRow& r) {
     return QStringLiteral("\"NetWork.NetCommon\" : { ") + Quoted("HostIP", IPToHex(r.ip)) +
            QStringLiteral(", ") + Quoted("TCPPort", r.port) + QStringLiteral(", ") +
-           Quoted("MAC", r.mac) + QStringLiteral(", ") + Quoted("SN", r.sn) +
-           QStringLiteral(", ") + Quoted("HostName", r.name) + QStringLiteral(" }");
+           Quoted("MAC", r.mac) + QStringLiteral(", ") + Quoted("SN", r.sn) + QStringLiteral(", ") +
+           Quoted("HostName", r.name) + QStringLiteral(" }");
 }
 
 void EditEntryText(QString& text, const QString& ip, const QString& port, const QString& name) {

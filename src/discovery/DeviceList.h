@@ -6,10 +6,10 @@
 
 // What a table row shows of a device: columns 2 to 6.
 struct DeviceRow {
-    QString ip;   // dotted
+    QString ip; // dotted
     QString port;
     QString mac;
-    QString sn;   // Cloud ID
+    QString sn; // Cloud ID
     QString name;
     QStringList Fields() const { return {ip, port, mac, sn, name}; }
 };

@@ -8,19 +8,18 @@
 // One network adapter of the PC as the search and the address helpers need it.
 struct InterfaceList {
     QString Description;
-    QString MAC;          // six bytes, lower-case hex, ":"-separated
-    QStringList IP;       // IPv4 addresses, 0.0.0.0 left out
-    QStringList Mask;     // the mask of each address
-    QStringList Getaway;  // a gateway guess per address (GatewayFromIP), not the configured one
+    QString MAC;         // six bytes, lower-case hex, ":"-separated
+    QStringList IP;      // IPv4 addresses, 0.0.0.0 left out
+    QStringList Mask;    // the mask of each address
+    QStringList Getaway; // a gateway guess per address (GatewayFromIP), not the configured one
 };
-
 
 // What the operating system tells of an adapter.
 struct AdapterInfo {
     QString description;
-    QByteArray hardware;                       // raw hardware address bytes
-    int index = 0;                             // the system's interface index
-    QList<QPair<QString, QString>> addresses;  // IPv4 address and mask, dotted
+    QByteArray hardware;                      // raw hardware address bytes
+    int index = 0;                            // the system's interface index
+    QList<QPair<QString, QString>> addresses; // IPv4 address and mask, dotted
 };
 
 // The PC's adapters with IPv4, in the system's order (loopback left out).

@@ -23,9 +23,9 @@ bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error);
 
 struct Loaded {
     bool exists = true;
-    QList<DeviceRow> rows;         // accepted lines, in file order
-    QList<TableString> entries;    // one per row
-    QString error;                 // set when reading failed or a line stopped the load
+    QList<DeviceRow> rows;      // accepted lines, in file order
+    QList<TableString> entries; // one per row
+    QString error;              // set when reading failed or a line stopped the load
 };
 
 // Reads a file: the first line is skipped whatever it holds; a line of fewer than 2 or

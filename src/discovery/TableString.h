@@ -53,5 +53,3 @@ struct TableString {
     // Empties every text but the search result (the end of a session).
     void ClearSessionTexts();
 };
-
-

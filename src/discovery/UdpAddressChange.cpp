@@ -69,8 +69,10 @@ std::optional<QString> Send(const QByteArray& datagram, const QString& pcMac,
         if (bytes.size() >= Packet::HeaderSize && quint8(bytes[14]) == 0xFD &&
             quint8(bytes[15]) == 0x05) {
             const QString text = BytesToText(bytes, Packet::HeaderSize);
-            const QString mac = JsonField(text, QString(), QString(), QStringLiteral("DvrMac"), QString());
-            const QString ret = JsonField(text, QString(), QString(), QStringLiteral("Ret"), QString());
+            const QString mac =
+                JsonField(text, QString(), QString(), QStringLiteral("DvrMac"), QString());
+            const QString ret =
+                JsonField(text, QString(), QString(), QStringLiteral("Ret"), QString());
             if ((mac.isEmpty() || mac == pcMac) && !ret.isEmpty())
                 return ret;
         }

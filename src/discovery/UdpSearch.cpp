@@ -17,7 +17,9 @@ UdpSearch::UdpSearch(QObject* parent)
     connect(m_listener, &QUdpSocket::readyRead, this, &UdpSearch::ReadPending);
 }
 
-bool UdpSearch::Listening() const { return m_listener->state() == QAbstractSocket::BoundState; }
+bool UdpSearch::Listening() const {
+    return m_listener->state() == QAbstractSocket::BoundState;
+}
 
 bool UdpSearch::StartListening(QString* error) {
     if (Listening())
@@ -30,9 +32,13 @@ bool UdpSearch::StartListening(QString* error) {
     return true;
 }
 
-void UdpSearch::StopListening() { m_listener->close(); }
+void UdpSearch::StopListening() {
+    m_listener->close();
+}
 
-QByteArray UdpSearch::Request() { return UdpHeader(MsgCode::Search); }
+QByteArray UdpSearch::Request() {
+    return UdpHeader(MsgCode::Search);
+}
 
 bool UdpSearch::SendRequests(const QString& localAddress, int count, QString* error) {
     QUdpSocket sender;

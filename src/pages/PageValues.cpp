@@ -26,7 +26,8 @@ QString TimeMinText(const QString& zone) {
     if (!m.hasMatch() || hours > 23 || minutes > 59)
         throw ConversionError(QStringLiteral("'%1' is not a valid time").arg(zone.mid(1)));
     const int total = hours * 60 + minutes;
-    return zone.startsWith(u'-') ? QString::number(total) : QStringLiteral("-") + QString::number(total);
+    return zone.startsWith(u'-') ? QString::number(total)
+                                 : QStringLiteral("-") + QString::number(total);
 }
 
 const QStringList& TimeZoneItems() {

@@ -10,7 +10,8 @@ const QList<SectionDef>& SectionTable() {
         {1, P::System, "General.Location", false, &T::General_Location, ""},
         {2, P::System, "General.AutoMaintain", false, &T::General_AutoMaintain, ""},
         {3, P::System, "System.TimeZone", false, &T::System_TimeZone, "SupportTimeZone"},
-        {4, P::System, "NetWork.OnlineUpgrade", false, &T::NetWork_OnlineUpgrade, "SupportCloudUpgrade"},
+        {4, P::System, "NetWork.OnlineUpgrade", false, &T::NetWork_OnlineUpgrade,
+         "SupportCloudUpgrade"},
         {5, P::Camera, "AVEnc.Encode", false, &T::AVEnc_Encode, ""},
         {6, P::Camera, "AVEnc.EncodeStaticParam", false, &T::AVEnc_EncodeStaticParam, ""},
         {7, P::Camera, "Camera.ParamEx.[", true, &T::Camera_ParamEx, ""},
@@ -31,7 +32,8 @@ const QList<SectionDef>& SectionTable() {
         {22, P::Network, "NetWork.NetNTP", false, &T::NetWork_NetNTP, "NetNTP"},
         {23, P::Network, "NetWork.PMS", false, &T::NetWork_PMS, "NetPMS"},
         {24, P::Network, "NetWork.RTSP", false, &T::NetWork_RTSP, "NetRTSP"},
-        {25, P::Network, "NetWork.OnlineUpgrade", false, &T::NetWork_OnlineUpgrade, "SupportCloudUpgrade"},
+        {25, P::Network, "NetWork.OnlineUpgrade", false, &T::NetWork_OnlineUpgrade,
+         "SupportCloudUpgrade"},
         {26, P::Alarm, "Detect.MotionDetect.[", true, &T::Detect_MotionDetect, "MotionDetect"},
         {27, P::Alarm, "Detect.LossDetect.[", true, &T::Detect_LossDetect, "LossDetect"},
         {28, P::Alarm, "Detect.BlindDetect.[", true, &T::Detect_BlindDetect, "BlindDetect"},
@@ -40,14 +42,19 @@ const QList<SectionDef>& SectionTable() {
         {31, P::Alarm, "Alarm.LocalAlarm.[0]", false, &T::Alarm_LocalAlarm, "AlarmConfig"},
         {32, P::Alarm, "Alarm.NetIPConflict", false, &T::Alarm_NetIPConflict, "NetIpConflict"},
         {33, P::Alarm, "Alarm.NetAbort", false, &T::Alarm_NetAbort, "NetAbort"},
-        {34, P::Alarm, "Storage.StorageFailure", false, &T::Storage_StorageFailure, "StorageFailure"},
-        {35, P::Alarm, "Storage.StorageLowSpace", false, &T::Storage_StorageLowSpace, "StorageLowSpace"},
-        {36, P::Alarm, "Storage.StorageNotExist", false, &T::Storage_StorageNotExist, "StorageNotExist"},
+        {34, P::Alarm, "Storage.StorageFailure", false, &T::Storage_StorageFailure,
+         "StorageFailure"},
+        {35, P::Alarm, "Storage.StorageLowSpace", false, &T::Storage_StorageLowSpace,
+         "StorageLowSpace"},
+        {36, P::Alarm, "Storage.StorageNotExist", false, &T::Storage_StorageNotExist,
+         "StorageNotExist"},
     };
     return table;
 }
 
-const SectionDef& SectionByNo(int no) { return SectionTable().at(no - 1); }
+const SectionDef& SectionByNo(int no) {
+    return SectionTable().at(no - 1);
+}
 
 QString SectionName(const SectionDef& s, const TableString& device, int channel) {
     if (device.Channel != 1) {
@@ -71,7 +78,8 @@ bool Flag(const TableString& device, const QString& name) {
 QString ChannelAbility(DeviceSession& session, const QString& name, int channel) {
     const QString full = QStringLiteral("ChannelSystemFunction@") + name;
     const QString reply = session.NamedRequest(full, QString::fromLatin1(MsgId::ChannelAbility));
-    return JsonListToStrings(JsonField(reply, QString(), QString(), full, QString())).value(channel);
+    return JsonListToStrings(JsonField(reply, QString(), QString(), full, QString()))
+        .value(channel);
 }
 
 bool SmartSupport(DeviceSession& session, const TableString& device, int channel,
@@ -101,7 +109,8 @@ bool Fetch(DeviceSession& session, TableString& device, const SectionDef& s, int
 }
 
 bool Wanted(const TableString& device, const SectionDef& s) {
-    return (device.*s.field).isEmpty() && (*s.flag == '\0' || Flag(device, QString::fromLatin1(s.flag)));
+    return (device.*s.field).isEmpty() &&
+           (*s.flag == '\0' || Flag(device, QString::fromLatin1(s.flag)));
 }
 
 } // namespace
@@ -116,17 +125,22 @@ void LoadPageSections(PageKind page, DeviceSession& session, TableString& device
             if (device.General_Location.isEmpty()) {
                 const QString reply = session.NamedRequest(QStringLiteral("MultiLanguage"),
                                                            QString::fromLatin1(MsgId::Ability));
-                hooks.LanguagesLoaded(JsonListToStrings(
-                    JsonField(reply, QString(), QString(), QStringLiteral("MultiLanguage"), QString())));
+                hooks.LanguagesLoaded(JsonListToStrings(JsonField(
+                    reply, QString(), QString(), QStringLiteral("MultiLanguage"), QString())));
                 Fetch(session, device, s, channel, hooks);
             }
             continue;
-        case 5: case 6: case 7: case 8: case 9:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
             if (device.Channel == 1 && Wanted(device, s))
                 Fetch(session, device, s, channel, hooks);
             continue;
         case 12:
-            if (Wanted(device, s) && SmartSupport(session, device, channel, QStringLiteral("SmartH264V2")))
+            if (Wanted(device, s) &&
+                SmartSupport(session, device, channel, QStringLiteral("SmartH264V2")))
                 Fetch(session, device, s, channel, hooks);
             continue;
         case 13:

@@ -13,7 +13,7 @@ enum class PageKind { System, Camera, Network, Alarm, Other };
 
 // One configuration section of a page, as the loader fetches it.
 struct SectionDef {
-    int no;                      // the loader's order
+    int no; // the loader's order
     PageKind page;
     const char* name;            // fixed name, or the base of a per-channel name ("Camera.Param.[")
     bool perChannel;             // the channel index and "]" follow the base

@@ -12,4 +12,6 @@ QDateTime LocalNow() {
     return f ? f() : QDateTime::currentDateTime();
 }
 
-void SetLocalNowOverride(std::function<QDateTime()> now) { Override() = std::move(now); }
+void SetLocalNowOverride(std::function<QDateTime()> now) {
+    Override() = std::move(now);
+}

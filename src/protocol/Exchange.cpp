@@ -41,14 +41,18 @@ private:
 
 } // namespace
 
-void SetExchangeLogSink(ExchangeLogSink* sink) { g_sink = sink; }
+void SetExchangeLogSink(ExchangeLogSink* sink) {
+    g_sink = sink;
+}
 
 void AddLog(const QString& text) {
     if (g_sink && g_sink->LogEnabled())
         g_sink->AppendLine(MaskSecrets(text));
 }
 
-void AddLogSeparator() { AddLog(QString(72, u'*')); }
+void AddLogSeparator() {
+    AddLog(QString(72, u'*'));
+}
 
 QString BytesToHex(const QByteArray& bytes, int count) {
     QString out;

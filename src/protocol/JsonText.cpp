@@ -24,7 +24,7 @@ qsizetype MatchingClose(const QString& s, qsizetype openAt, QChar open, QChar cl
 }
 
 struct Region {
-    bool found = false;   // pattern occurred
+    bool found = false;    // pattern occurred
     bool complete = false; // its end was found
     qsizetype start = 0;
     qsizetype end = 0; // one past the closing bracket
@@ -155,8 +155,7 @@ QString JsonField(const QString& text, const QString& object, const QString& sub
             }
         }
     }
-    const QString region =
-        regionEmpty ? QString() : text.mid(regionStart, regionEnd - regionStart);
+    const QString region = regionEmpty ? QString() : text.mid(regionStart, regionEnd - regionStart);
 
     if (key.isEmpty())
         return region;
@@ -202,7 +201,8 @@ namespace {
 int DecimalPart(const QString& part, const QString& whole) {
     qint32 v = 0;
     if (!ParseInt32(part, v))
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(part.isEmpty() ? whole : part));
+        throw ConversionError(
+            QStringLiteral("'%1' is not a valid integer value").arg(part.isEmpty() ? whole : part));
     return v;
 }
 
@@ -241,7 +241,8 @@ QString IPToHex(const QString& ip) {
         return QString();
     QString out = QStringLiteral("0x");
     for (int i = 3; i >= 0; --i)
-        out += QStringLiteral("%1").arg(uint(v[i]) & 0xFFFFFFFFu, 2, 16, QLatin1Char('0')).toUpper();
+        out +=
+            QStringLiteral("%1").arg(uint(v[i]) & 0xFFFFFFFFu, 2, 16, QLatin1Char('0')).toUpper();
     return out;
 }
 
@@ -273,9 +274,13 @@ qint32 ValueToInt(const QString& value) {
     return v;
 }
 
-QString BoolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString BoolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
-QString BoolDigit(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString BoolDigit(bool value) {
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 QStringList JsonListToStrings(const QString& list) {
     QString t;

@@ -21,7 +21,8 @@ quint8 HexByte(const QString& text, int at, const char* what) {
     const int hi = HexDigit(text.at(at));
     const int lo = HexDigit(text.at(at + 1));
     if (hi < 0 || lo < 0)
-        throw ConversionError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+        throw ConversionError(
+            QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
     return quint8(hi * 16 + lo);
 }
 

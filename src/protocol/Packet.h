@@ -48,10 +48,10 @@ constexpr const char* VersionRequest = "D207";
 
 // Ids that are written into or tested in bytes 14-15 directly (value = byte14 + byte15 * 256).
 namespace MsgCode {
-constexpr quint16 UpgradeProgress = 1524; // F4 05
-constexpr quint16 UpgradeEnd = 1527;      // F7 05
-constexpr quint16 Search = 1530;          // FA 05
-constexpr quint16 AddressChange = 1532;   // FC 05
+constexpr quint16 UpgradeProgress = 1524;    // F4 05
+constexpr quint16 UpgradeEnd = 1527;         // F7 05
+constexpr quint16 Search = 1530;             // FA 05
+constexpr quint16 AddressChange = 1532;      // FC 05
 constexpr quint16 AddressChangeReply = 1533; // FD 05
 } // namespace MsgCode
 
@@ -74,10 +74,10 @@ QByteArray BuildPacket(const QString& sessionText, const QString& idText, quint3
 QByteArray UdpHeader(quint16 messageId, quint32 payloadLength = 0);
 
 struct PacketHeader {
-    bool valid = false;       // byte 0 is 0xFF and byte 1 is 0x01
-    quint32 length = 0;       // payload length (0 when not valid)
-    int id = 0;               // byte 14 * 256 + byte 15 (0 when not valid)
-    quint16 code = 0;         // bytes 14-15 read little-endian (0 when not valid)
+    bool valid = false; // byte 0 is 0xFF and byte 1 is 0x01
+    quint32 length = 0; // payload length (0 when not valid)
+    int id = 0;         // byte 14 * 256 + byte 15 (0 when not valid)
+    quint16 code = 0;   // bytes 14-15 read little-endian (0 when not valid)
 };
 
 // Reads a received 20-byte header. Shorter input gives an invalid header.

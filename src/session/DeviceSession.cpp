@@ -17,7 +17,9 @@ bool DeviceSession::IsConnected() const {
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void DeviceSession::SetReadTimeoutMs(int ms) { SetReadTimeout(m_socket, ms); }
+void DeviceSession::SetReadTimeoutMs(int ms) {
+    SetReadTimeout(m_socket, ms);
+}
 
 bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeoutMs,
                             int readTimeoutMs, QString* error) {
@@ -51,8 +53,7 @@ QByteArray DeviceSession::Exchange(const QString& caption, const QString& json,
     return reply;
 }
 
-QString DeviceSession::Request(const QString& caption, const QString& json,
-                               const QString& idText) {
+QString DeviceSession::Request(const QString& caption, const QString& json, const QString& idText) {
     return DeviceText(Exchange(caption, json, idText));
 }
 

@@ -33,16 +33,15 @@ void DeviceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         QStyleOptionButton box;
         box.state = QStyle::State_Enabled | (m_checked(row) ? QStyle::State_On : QStyle::State_Off);
         const QSize size = QApplication::style()->sizeFromContents(QStyle::CT_CheckBox, &box, {});
-        box.rect = QRect(option.rect.center() - QPoint(size.width() / 2, size.height() / 2) +
-                             QPoint(1, 1),
-                         size)
-                       .intersected(option.rect);
+        box.rect =
+            QRect(option.rect.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(1, 1),
+                  size)
+                .intersected(option.rect);
         QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
     } else {
         painter->setPen(fore);
         const QString text = index.data().toString().left(255);
-        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          text);
+        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
     painter->restore();
 }

@@ -93,8 +93,8 @@ public:
     }
 
     bool OpenWithDefault(const QString& pathOrUrl) override {
-        const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl)
-                                                       : QUrl(pathOrUrl);
+        const QUrl url =
+            QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
         return QDesktopServices::openUrl(url);
     }
 
@@ -112,4 +112,6 @@ Prompts& prompts() {
     return g_installed ? *g_installed : real;
 }
 
-void SetPrompts(Prompts* p) { g_installed = p; }
+void SetPrompts(Prompts* p) {
+    g_installed = p;
+}

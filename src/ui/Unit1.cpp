@@ -4,9 +4,9 @@
 #include "DeviceSession.h"
 #include "KeyFilters.h"
 #include "ProgramFolder.h"
+#include "Prompts.h"
 #include "UdpSearch.h"
 #include "Unit2.h"
-#include "Prompts.h"
 #include "Widgets.h"
 
 #include <QApplication>
@@ -62,7 +62,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-TForm1::~TForm1() { SetExchangeLogSink(nullptr); }
+TForm1::~TForm1() {
+    SetExchangeLogSink(nullptr);
+}
 
 void TForm1::BuildFrame() {
     setObjectName(QStringLiteral("Form1"));
@@ -354,13 +356,14 @@ void TForm1::FormCreate() {
 
     WifiTable->setRowCount(0);
     WifiTable->setColumnCount(5);
-    WifiTable->setHorizontalHeaderLabels(
-        {QStringLiteral(" SSID"), QStringLiteral(" RSSI"), QStringLiteral(" Ch"),
-         QStringLiteral(" Auth"), QStringLiteral(" Type")});
+    WifiTable->setHorizontalHeaderLabels({QStringLiteral(" SSID"), QStringLiteral(" RSSI"),
+                                          QStringLiteral(" Ch"), QStringLiteral(" Auth"),
+                                          QStringLiteral(" Type")});
     Table->setRowCount(0);
-    Table->setHorizontalHeaderLabels({QStringLiteral(" №"), QString(), QStringLiteral(" IP address"),
-                                      QStringLiteral(" TCP port"), QStringLiteral(" MAC address"),
-                                      QStringLiteral(" Cloud ID"), QStringLiteral(" Name")});
+    Table->setHorizontalHeaderLabels({QStringLiteral(" №"), QString(),
+                                      QStringLiteral(" IP address"), QStringLiteral(" TCP port"),
+                                      QStringLiteral(" MAC address"), QStringLiteral(" Cloud ID"),
+                                      QStringLiteral(" Name")});
     EventTable->setRowCount(0);
     EventTable->setColumnCount(4);
     EventTable->setHorizontalHeaderLabels({QStringLiteral(" Дата"), QStringLiteral(" Тип"),
@@ -378,7 +381,9 @@ bool TForm1::SessionOpen() const {
     return IdTCPClient->state() == QAbstractSocket::ConnectedState;
 }
 
-void TForm1::FormShow() { SobelPanel->setVisible(false); }
+void TForm1::FormShow() {
+    SobelPanel->setVisible(false);
+}
 
 int TForm1::StretchColumnWidth(int tableWidth, int w0, int w1, int w2, int w3) {
     return (tableWidth - w0 - w1 - w2 - w3 - 10) / 3;
@@ -436,11 +441,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::ExitButtonClick() { close(); }
+void TForm1::ExitButtonClick() {
+    close();
+}
 
-void TForm1::OpenDirButtonClick() { prompts().OpenWithDefault(ProgramFolder()); }
+void TForm1::OpenDirButtonClick() {
+    prompts().OpenWithDefault(ProgramFolder());
+}
 
-void TForm1::GoHomeClick() { prompts().OpenWithDefault(QString::fromLatin1(HomePageUrl)); }
+void TForm1::GoHomeClick() {
+    prompts().OpenWithDefault(QString::fromLatin1(HomePageUrl));
+}
 
 void TForm1::TelnetEnButtonClick() {}
 void TForm1::Uart0EnButtonClick() {}
@@ -466,7 +477,9 @@ void TForm1::LogStatusBar(const QString& text) {
     StatusBar1->repaint();
 }
 
-void TForm1::StopKeepAlive() { TimerKeepAlive->stop(); }
+void TForm1::StopKeepAlive() {
+    TimerKeepAlive->stop();
+}
 
 void TForm1::RestartKeepAlive() {
     // An interval of 0 (no login yet) means no keep-alive at all.
@@ -476,10 +489,18 @@ void TForm1::RestartKeepAlive() {
         TimerKeepAlive->stop();
 }
 
-void TForm1::ShowMessage(const QString& text) { LogStatusBar(text); }
+void TForm1::ShowMessage(const QString& text) {
+    LogStatusBar(text);
+}
 
-void TForm1::ProcessEvents() { QCoreApplication::processEvents(); }
+void TForm1::ProcessEvents() {
+    QCoreApplication::processEvents();
+}
 
-bool TForm1::LogEnabled() const { return LogEnable && LogEnable->isChecked(); }
+bool TForm1::LogEnabled() const {
+    return LogEnable && LogEnable->isChecked();
+}
 
-void TForm1::AppendLine(const QString& line) { LogMemo1->appendPlainText(line); }
+void TForm1::AppendLine(const QString& line) {
+    LogMemo1->appendPlainText(line);
+}

@@ -34,16 +34,18 @@ void TForm1::BuildAlarmTab() {
     page->addLayout(events, 1);
 
     auto* right = new QVBoxLayout;
-    auto group = [right](const char* name, const QString& caption,
-                         std::initializer_list<std::pair<QCheckBox**, std::pair<const char*, const char*>>> boxes) {
-        auto* g = Named<QGroupBox>(name, caption);
-        auto* col = new QVBoxLayout(g);
-        for (const auto& [slot, text] : boxes) {
-            *slot = Named<QCheckBox>(text.first, QString::fromUtf8(text.second));
-            col->addWidget(*slot);
-        }
-        right->addWidget(g);
-    };
+    auto group =
+        [right](const char* name, const QString& caption,
+                std::initializer_list<std::pair<QCheckBox**, std::pair<const char*, const char*>>>
+                    boxes) {
+            auto* g = Named<QGroupBox>(name, caption);
+            auto* col = new QVBoxLayout(g);
+            for (const auto& [slot, text] : boxes) {
+                *slot = Named<QCheckBox>(text.first, QString::fromUtf8(text.second));
+                col->addWidget(*slot);
+            }
+            right->addWidget(g);
+        };
     group("ChannelEventsGroupBox", QStringLiteral(" Channels events "),
           {{&MotionDetect, {"MotionDetect", "Motion"}},
            {&BlindDetect, {"BlindDetect", "Blind"}},
@@ -69,9 +71,9 @@ struct AlarmBox {
     QCheckBox* TForm1::*box;
 };
 const AlarmBox AlarmBoxes[] = {
-    {26, &TForm1::MotionDetect},   {27, &TForm1::LossDetect},      {28, &TForm1::BlindDetect},
-    {29, &TForm1::VideoAnalyze},   {30, &TForm1::HumanDetection},  {31, &TForm1::AlarmIn},
-    {32, &TForm1::NetIPConflict},  {33, &TForm1::NetAbort},        {34, &TForm1::StorageFailure},
+    {26, &TForm1::MotionDetect},    {27, &TForm1::LossDetect},     {28, &TForm1::BlindDetect},
+    {29, &TForm1::VideoAnalyze},    {30, &TForm1::HumanDetection}, {31, &TForm1::AlarmIn},
+    {32, &TForm1::NetIPConflict},   {33, &TForm1::NetAbort},       {34, &TForm1::StorageFailure},
     {35, &TForm1::StorageLowSpace}, {36, &TForm1::StorageNotExist}};
 
 } // namespace
@@ -82,8 +84,8 @@ void TForm1::FillAlarmSection(int no) {
             continue;
         const QString& text = SessionDevice().*SectionByNo(no).field;
         QCheckBox* box = this->*a.box;
-        box->setChecked(JsonField(text, QString(), QString(), QStringLiteral("Enable"), QString()) ==
-                        QLatin1String("true"));
+        box->setChecked(JsonField(text, QString(), QString(), QStringLiteral("Enable"),
+                                  QString()) == QLatin1String("true"));
         box->setEnabled(true);
     }
 }
@@ -96,7 +98,8 @@ void TForm1::SaveAlarmPage(SaveOutcome& outcome) {
         QCheckBox* box = this->*a.box;
         if (!box->isEnabled() || text.isEmpty())
             continue;
-        JsonFieldSet(text, QString(), QString(), QStringLiteral("Enable"), BoolText(box->isChecked()));
+        JsonFieldSet(text, QString(), QString(), QStringLiteral("Enable"),
+                     BoolText(box->isChecked()));
         SendSection(SectionName(s, d, ChannelIndex()), text, outcome);
     }
 }

@@ -135,8 +135,8 @@ void TForm1::Renumeration() {
 void TForm1::ExportTableClick() {
     if (SessionOpen() || Table->rowCount() == 0)
         return;
-    const QString proposal = ListFileName.isEmpty() ? DatedFileName(false, QStringLiteral("csv"))
-                                                    : ListFileName;
+    const QString proposal =
+        ListFileName.isEmpty() ? DatedFileName(false, QStringLiteral("csv")) : ListFileName;
     const QString path = prompts().SaveFileName(
         this, QStringLiteral("Export"), QString::fromLatin1(ListFile::DialogFilter),
         QDir(ProgramFolder()).filePath(QFileInfo(proposal).fileName()), QString());

@@ -30,10 +30,13 @@ void TForm1::BuildDeviceTable() {
     const int widths[] = {30, 20, 103, 60};
     for (int c = 0; c < 4; ++c)
         Table->setColumnWidth(c, widths[c]);
-    Table->setItemDelegate(new DeviceCellDelegate(
-        [this](int row) { return RowConnected(row + 1); },
-        [this](int row) { return row >= 0 && row < TableStrings.size() && TableStrings[row].check; },
-        Table));
+    Table->setItemDelegate(new DeviceCellDelegate([this](int row) { return RowConnected(row + 1); },
+                                                  [this](int row) {
+                                                      return row >= 0 &&
+                                                             row < TableStrings.size() &&
+                                                             TableStrings[row].check;
+                                                  },
+                                                  Table));
     Table->SetSelector([this](int col, int row) { return TableSelectCell(col, row); });
     connect(Table, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) { TableCurrentChanged(row, column); });

@@ -5,7 +5,9 @@
 #include "Prompts.h"
 #include "RetText.h"
 
-void TForm1::RebootButtonClick() { RebootDevice(QStringLiteral("Перезагрузить устройство?")); }
+void TForm1::RebootButtonClick() {
+    RebootDevice(QStringLiteral("Перезагрузить устройство?"));
+}
 
 void TForm1::RebootDevice(const QString& question) {
     if (!SessionOpen())
@@ -19,8 +21,9 @@ void TForm1::RebootDevice(const QString& question) {
         BusyCursor();
         const QString reply = Session->Request(
             QStringLiteral("Set Reboot"),
-            QStringLiteral("{ \"Name\" : \"OPMachine\", \"OPMachine\" : { \"Action\" : \"Reboot\" }, "
-                           "\"SessionID\" : \"") +
+            QStringLiteral(
+                "{ \"Name\" : \"OPMachine\", \"OPMachine\" : { \"Action\" : \"Reboot\" }, "
+                "\"SessionID\" : \"") +
                 Session->SessionId() + QStringLiteral("\" }"),
             QString::fromLatin1(MsgId::Operation));
         NormalCursor();

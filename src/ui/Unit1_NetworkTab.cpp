@@ -61,12 +61,15 @@ void TForm1::BuildNetworkTab() {
     lan->addWidget(Button(IPSetButton, "IPSetButton", QStringLiteral("PC IP +1")), 0, 2);
     lan->addWidget(DHCP, 0, 3);
     AddLabelled(lan, 1, 0, Submask, QStringLiteral("Mask"));
-    lan->addWidget(Button(IPDefaultButton, "IPDefaultButton", QStringLiteral("Default settings")), 1, 2);
+    lan->addWidget(Button(IPDefaultButton, "IPDefaultButton", QStringLiteral("Default settings")),
+                   1, 2);
     lan->addWidget(IPAdapt, 1, 3);
     AddLabelled(lan, 2, 0, GateWay, QStringLiteral("GW"));
-    lan->addWidget(Button(CopyDNSButton, "CopyDNSButton", QStringLiteral("Copy gateway to DNS")), 2, 2, 1, 2);
+    lan->addWidget(Button(CopyDNSButton, "CopyDNSButton", QStringLiteral("Copy gateway to DNS")), 2,
+                   2, 1, 2);
     AddLabelled(lan, 3, 0, DNS1, QStringLiteral("DNS1"));
-    lan->addWidget(Button(GoogleDNSButton, "GoogleDNSButton", QStringLiteral("Google DNS")), 3, 2, 1, 2);
+    lan->addWidget(Button(GoogleDNSButton, "GoogleDNSButton", QStringLiteral("Google DNS")), 3, 2,
+                   1, 2);
     AddLabelled(lan, 4, 0, DNS2, QStringLiteral("DNS2"));
     lan->setColumnStretch(1, 1);
     page->addWidget(LanGroupBox);
@@ -308,7 +311,8 @@ bool TForm1::SaveNetworkPage(SaveOutcome& outcome) {
             const int r = ActiveIndex + 1;
             SetTableRow(r, {Wifi_IP->text(), TcpPort->text(), CellText(4, r), CellText(5, r),
                             HostName->text()});
-            changed = Key(d.NetWork_Wifi, "HostIP").compare(HexOf(Wifi_IP), Qt::CaseInsensitive) != 0;
+            changed =
+                Key(d.NetWork_Wifi, "HostIP").compare(HexOf(Wifi_IP), Qt::CaseInsensitive) != 0;
         }
         QString& w = d.NetWork_Wifi;
         Set(w, "HostIP", HexOf(Wifi_IP));
@@ -350,7 +354,8 @@ bool TForm1::SaveNetworkPage(SaveOutcome& outcome) {
     if (!ConnectedViaWifi) {
         writeLan(d.NetWork_NetCommon_udp);
         const int r = ActiveIndex + 1;
-        SetTableRow(r, {IP->text(), TcpPort->text(), CellText(4, r), CellText(5, r), HostName->text()});
+        SetTableRow(
+            r, {IP->text(), TcpPort->text(), CellText(4, r), CellText(5, r), HostName->text()});
     }
     if (changed) {
         Session->SetSection(QStringLiteral("NetWork.NetCommon"), tcp, false);

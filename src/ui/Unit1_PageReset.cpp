@@ -79,7 +79,8 @@ void TForm1::SetDefault(const QString& PageName) {
     }
 
     if (all || PageName == QStringLiteral("Сеть")) {
-        Untick({OnlineUpgrade, AutoOnlineUpgrade, NAT, IPAdapt, DHCP, Wifi, Wifi_DHCP, NTP, PMS, RTSP});
+        Untick({OnlineUpgrade, AutoOnlineUpgrade, NAT, IPAdapt, DHCP, Wifi, Wifi_DHCP, NTP, PMS,
+                RTSP});
         Empty({Wifi_IP, Wifi_Submask, Wifi_GateWay, Wifi_SSID, Wifi_pass, RtspPort, IP, Submask,
                GateWay, TcpPort, UdpPort, HttpPort, HostName, DNS1, DNS2});
         Empty({TransferPlan});

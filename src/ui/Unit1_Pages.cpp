@@ -30,9 +30,13 @@ PageKind TForm1::ActivePage() const {
     return PageKind::Other;
 }
 
-int TForm1::ChannelIndex() const { return qMax(Channel->currentIndex(), 0); }
+int TForm1::ChannelIndex() const {
+    return qMax(Channel->currentIndex(), 0);
+}
 
-void TForm1::PageControl1Change(int) { TCP_UpdatePages(); }
+void TForm1::PageControl1Change(int) {
+    TCP_UpdatePages();
+}
 
 void TForm1::TCP_UpdatePages() {
     if (!SessionOpen()) {
@@ -149,7 +153,9 @@ void TForm1::UdpNetworkSave() {
     QString copy = TableStrings[ActiveIndex].NetWork_NetCommon_udp;
     QString ret;
     try {
-        auto hex = [](const QLineEdit* e) { return e->text().isEmpty() ? QString() : IPToHex(e->text()); };
+        auto hex = [](const QLineEdit* e) {
+            return e->text().isEmpty() ? QString() : IPToHex(e->text());
+        };
         JsonFieldSet(copy, QString(), QString(), QStringLiteral("HostName"), HostName->text());
         JsonFieldSet(copy, QString(), QString(), QStringLiteral("HostIP"), hex(IP));
         JsonFieldSet(copy, QString(), QString(), QStringLiteral("Submask"), hex(Submask));
@@ -157,7 +163,8 @@ void TForm1::UdpNetworkSave() {
         JsonFieldSet(copy, QString(), QString(), QStringLiteral("HttpPort"), HttpPort->text());
         JsonFieldSet(copy, QString(), QString(), QStringLiteral("TCPPort"), TcpPort->text());
         JsonFieldSet(copy, QString(), QString(), QStringLiteral("UDPPort"), UdpPort->text());
-        JsonFieldSet(copy, QString(), QString(), QStringLiteral("TransferPlan"), TransferPlan->currentText());
+        JsonFieldSet(copy, QString(), QString(), QStringLiteral("TransferPlan"),
+                     TransferPlan->currentText());
 
         const int selected = SelectInterfaces->currentIndex();
         const QString pcMac = selected >= 0 && selected < InterfaceLists.size()
@@ -191,8 +198,9 @@ void TForm1::UdpNetworkSave() {
             auto key = [&copy](const char* k) {
                 return JsonField(copy, QString(), QString(), QString::fromLatin1(k), QString());
             };
-            QStringList cells = {HexToIP(key("HostIP")), key("TCPPort"), CellText(4, ActiveIndex + 1),
-                                 CellText(5, ActiveIndex + 1), key("HostName")};
+            QStringList cells = {HexToIP(key("HostIP")), key("TCPPort"),
+                                 CellText(4, ActiveIndex + 1), CellText(5, ActiveIndex + 1),
+                                 key("HostName")};
             SetTableRow(ActiveIndex + 1, cells);
         }
     } catch (const std::exception& e) {

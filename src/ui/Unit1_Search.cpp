@@ -19,7 +19,8 @@ int WholeNumber(const QLineEdit* edit) {
     bool ok = false;
     const int v = edit->text().toInt(&ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+        throw ConversionError(
+            QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
     return v;
 }
 
@@ -39,7 +40,8 @@ void TForm1::ScanButtonClick() {
     int timeout = 0;
     int count = 0;
     try {
-        WholeNumber(EditTCP_ReadTimeout); // checked like the others; the search reads nothing with it
+        WholeNumber(
+            EditTCP_ReadTimeout); // checked like the others; the search reads nothing with it
         timeout = WholeNumber(EditUDPSearchTimeOut);
         count = WholeNumber(EditUDPSearchCount);
     } catch (const ConversionError& e) {

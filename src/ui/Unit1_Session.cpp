@@ -37,12 +37,12 @@ void TForm1::ExchangeFailed(const QString& message) {
 bool TForm1::MayEndWhileUpdating(const QString& question) {
     // A firmware transfer shows its progress in the message panel.
     const QString panel = PanelText(PanelCount() - 1);
-    if (!panel.contains(QStringLiteral("Загрузка")) && !panel.contains(QStringLiteral("Обновление")))
+    if (!panel.contains(QStringLiteral("Загрузка")) &&
+        !panel.contains(QStringLiteral("Обновление")))
         return true;
-    return prompts().Question(this, Prompts::Warning, question,
-                              {QStringLiteral("Yes"), QStringLiteral("No")},
-                              Session->Host() + QStringLiteral(": ") +
-                                  QString::number(Session->Port())) == 0;
+    return prompts().Question(
+               this, Prompts::Warning, question, {QStringLiteral("Yes"), QStringLiteral("No")},
+               Session->Host() + QStringLiteral(": ") + QString::number(Session->Port())) == 0;
 }
 
 void TForm1::TableDblClick() {
@@ -75,9 +75,9 @@ void TForm1::TableDblClick() {
     const int readTimeout = EditTCP_ReadTimeout->text().toInt(&readOk);
     if (!portOk || !connectOk || !readOk) {
         NormalCursor();
-        const QString bad = !portOk ? TcpPort->text()
-                                    : (!connectOk ? EditTCP_ConnectTimeout->text()
-                                                  : EditTCP_ReadTimeout->text());
+        const QString bad =
+            !portOk ? TcpPort->text()
+                    : (!connectOk ? EditTCP_ConnectTimeout->text() : EditTCP_ReadTimeout->text());
         prompts().Message(this, Prompts::Error,
                           QStringLiteral("'%1' is not a valid integer value").arg(bad));
         return;
@@ -156,8 +156,8 @@ void TForm1::IdTCPClientConnected() {
         DeviceType->setText(login.deviceType);
         DeviceType->setEnabled(!login.deviceType.isEmpty());
 
-        const DeviceSession::Section abilities =
-            Session->GetSection(QStringLiteral("SystemFunction"), QString::fromLatin1(MsgId::Ability));
+        const DeviceSession::Section abilities = Session->GetSection(
+            QStringLiteral("SystemFunction"), QString::fromLatin1(MsgId::Ability));
         if (abilities.ret == QLatin1String("100"))
             device.System_Function = abilities.object;
 
@@ -182,14 +182,16 @@ void TForm1::IdTCPClientConnected() {
         }
 
         // The location is read again by the System page; only the TV standard is shown now.
-        const DeviceSession::Section location = Session->GetSection(QStringLiteral("General.Location"));
+        const DeviceSession::Section location =
+            Session->GetSection(QStringLiteral("General.Location"));
         if (location.ret == QLatin1String("100")) {
             VideoFormat->setEditText(key(location.object, "VideoFormat"));
             VideoFormat->setEnabled(true);
         }
 
         if (device.NetWork_NetCommon_tcp.isEmpty()) {
-            const DeviceSession::Section net = Session->GetSection(QStringLiteral("NetWork.NetCommon"));
+            const DeviceSession::Section net =
+                Session->GetSection(QStringLiteral("NetWork.NetCommon"));
             if (net.ret == QLatin1String("100")) {
                 device.NetWork_NetCommon_tcp = net.object;
                 FillNetworkSection(15);
@@ -241,7 +243,8 @@ void TForm1::TimerKeepAliveTimer() {
 bool TForm1::FormCloseQuery() {
     if (!SessionOpen())
         return true;
-    if (!MayEndWhileUpdating(QStringLiteral("Устройство обновляется,\rвсе равно закрыть программу?")))
+    if (!MayEndWhileUpdating(
+            QStringLiteral("Устройство обновляется,\rвсе равно закрыть программу?")))
         return false;
     Session->Disconnect();
     NormalCursor();
@@ -271,8 +274,9 @@ void TForm1::StartTelnetProbe(const QString& host) {
     probe->ConnectTimeout = 2000;
     connect(probe, &TelnetTSyncThread::Reported, this, [this](const QString& answer) {
         SetPanelText(2, QStringLiteral("Telnet: ") + answer);
-        TelnetEnButton->setText(answer == QStringLiteral("есть") ? QStringLiteral("Отключить Telnet")
-                                                                 : QStringLiteral("Включить Telnet"));
+        TelnetEnButton->setText(answer == QStringLiteral("есть")
+                                    ? QStringLiteral("Отключить Telnet")
+                                    : QStringLiteral("Включить Telnet"));
     });
     probe->start(QThread::LowPriority);
 }

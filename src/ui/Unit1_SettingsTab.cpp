@@ -20,15 +20,16 @@ void TForm1::BuildSettingsTab() {
     page->setContentsMargins(10, 10, 10, 10);
     page->setSpacing(6);
 
-    CheckUpdate = Named<QCheckBox>("CheckUpdate", QStringLiteral("Check and download program updates"));
+    CheckUpdate =
+        Named<QCheckBox>("CheckUpdate", QStringLiteral("Check and download program updates"));
     CheckOpenTableFile =
         Named<QCheckBox>("CheckOpenTableFile", QStringLiteral("Open the last device list file"));
     CheckSyncTimeOnSaveParam =
         Named<QCheckBox>("CheckSyncTimeOnSaveParam", QStringLiteral("Sync time on save param"));
     CheckStartVideoOnConnect =
         Named<QCheckBox>("CheckStartVideoOnConnect", QStringLiteral("Start video on connect"));
-    CheckStartEventOnConnect =
-        Named<QCheckBox>("CheckStartEventOnConnect", QStringLiteral("Start alarm event on connect"));
+    CheckStartEventOnConnect = Named<QCheckBox>("CheckStartEventOnConnect",
+                                                QStringLiteral("Start alarm event on connect"));
     for (QCheckBox* c : {CheckUpdate, CheckOpenTableFile, CheckSyncTimeOnSaveParam,
                          CheckStartVideoOnConnect, CheckStartEventOnConnect})
         page->addWidget(c);
@@ -43,7 +44,8 @@ void TForm1::BuildSettingsTab() {
     };
     number(EditUDPSearchTimeOut, "EditUDPSearchTimeOut", QStringLiteral("UDP search timeout"));
     number(EditUDPSearchCount, "EditUDPSearchCount", QStringLiteral("UDP search count"));
-    number(EditNVRSearchTimeOut, "EditNVRSearchTimeOut", QStringLiteral("Search timeout through NVR"));
+    number(EditNVRSearchTimeOut, "EditNVRSearchTimeOut",
+           QStringLiteral("Search timeout through NVR"));
     number(EditTCP_ConnectTimeout, "EditTCP_ConnectTimeout", QStringLiteral("TCP connect timeout"));
     number(EditTCP_ReadTimeout, "EditTCP_ReadTimeout", QStringLiteral("TCP read timeout"));
     number(EditUpdateReadTimeout, "EditUpdateReadTimeout",

@@ -87,28 +87,36 @@ void TForm1::BuildSystemTab() {
         return b = PushButton(name, caption);
     };
     actions->addWidget(button(DownloadSettingsButton, "DownloadSettingsButton",
-                              QStringLiteral("Download settings")), 0, 0);
-    actions->addWidget(button(UploadSettingsButton, "UploadSettingsButton",
-                              QStringLiteral("Upload settings")), 0, 1);
-    actions->addWidget(button(DownloadOPLogButton, "DownloadOPLogButton",
-                              QStringLiteral("Download Log")), 1, 0);
-    actions->addWidget(button(DeleteOPLogButton, "DeleteOPLogButton",
-                              QStringLiteral("Delete Log")), 1, 1);
-    actions->addWidget(button(ResetSettingsButton, "ResetSettingsButton",
-                              QStringLiteral("Reset Settings")), 2, 0);
+                              QStringLiteral("Download settings")),
+                       0, 0);
+    actions->addWidget(
+        button(UploadSettingsButton, "UploadSettingsButton", QStringLiteral("Upload settings")), 0,
+        1);
+    actions->addWidget(
+        button(DownloadOPLogButton, "DownloadOPLogButton", QStringLiteral("Download Log")), 1, 0);
+    actions->addWidget(button(DeleteOPLogButton, "DeleteOPLogButton", QStringLiteral("Delete Log")),
+                       1, 1);
+    actions->addWidget(
+        button(ResetSettingsButton, "ResetSettingsButton", QStringLiteral("Reset Settings")), 2, 0);
     actions->addWidget(button(RebootButton, "RebootButton", QStringLiteral("Reboot device")), 2, 1);
     actions->addWidget(button(SetCurrentTimeButton, "SetCurrentTimeButton",
-                              QStringLiteral("Set current computer time")), 3, 0, 1, 2);
-    actions->addWidget(button(OnlineUpgradeButton, "OnlineUpgradeButton",
-                              QStringLiteral("Online upgrade")), 4, 0);
-    actions->addWidget(button(LocalUpgradeButton, "LocalUpgradeButton",
-                              QStringLiteral("Upgrade from file")), 4, 1);
-    actions->addWidget(button(DVRChannel, "DVRChannel",
-                              QStringLiteral("Setting up digital channels")), 5, 0, 1, 2);
+                              QStringLiteral("Set current computer time")),
+                       3, 0, 1, 2);
+    actions->addWidget(
+        button(OnlineUpgradeButton, "OnlineUpgradeButton", QStringLiteral("Online upgrade")), 4, 0);
+    actions->addWidget(
+        button(LocalUpgradeButton, "LocalUpgradeButton", QStringLiteral("Upgrade from file")), 4,
+        1);
+    actions->addWidget(
+        button(DVRChannel, "DVRChannel", QStringLiteral("Setting up digital channels")), 5, 0, 1,
+        2);
     // Service functions this build does not offer; hidden at start-up.
-    actions->addWidget(button(TelnetEnButton, "TelnetEnButton", QStringLiteral("Enable Telnet")), 6, 0);
-    actions->addWidget(button(Uart0EnButton, "Uart0EnButton", QStringLiteral("Enable UART0")), 6, 1);
-    actions->addWidget(button(Uart1EnButton, "Uart1EnButton", QStringLiteral("Enable UART1")), 7, 0);
+    actions->addWidget(button(TelnetEnButton, "TelnetEnButton", QStringLiteral("Enable Telnet")), 6,
+                       0);
+    actions->addWidget(button(Uart0EnButton, "Uart0EnButton", QStringLiteral("Enable UART0")), 6,
+                       1);
+    actions->addWidget(button(Uart1EnButton, "Uart1EnButton", QStringLiteral("Enable UART1")), 7,
+                       0);
     actions->addWidget(button(DumpButton, "DumpButton", QStringLiteral("Make a Flash copy")), 7, 1);
     DumpPart = Named<QCheckBox>("DumpPart", QStringLiteral("+ copy by partitions"));
     actions->addWidget(DumpPart, 8, 0);
@@ -172,7 +180,8 @@ void TForm1::SaveSystemPage(SaveOutcome& outcome) {
         const QString reply = Session->Request(
             QStringLiteral("Set OPTimeSetting"),
             QStringLiteral("{ \"Name\" : \"OPTimeSetting\", \"OPTimeSetting\" : \"") + now +
-                QStringLiteral("\", \"SessionID\" : \"") + Session->SessionId() + QStringLiteral("\" }"),
+                QStringLiteral("\", \"SessionID\" : \"") + Session->SessionId() +
+                QStringLiteral("\" }"),
             QString::fromLatin1(MsgId::Operation));
         outcome.Collect(QStringLiteral("OPTimeSetting"), RetOf(reply));
     }

@@ -92,14 +92,17 @@ void TForm1::BuildTestTab() {
     page->addWidget(CompareMemo, 1);
 }
 
-void TForm1::Button2Click() { LogMemo1->clear(); }
+void TForm1::Button2Click() {
+    LogMemo1->clear();
+}
 
 void TForm1::SaveLogButtonClick() {
     if (LogMemo1->document()->isEmpty()) {
         prompts().Message(this, Prompts::Warning, QStringLiteral("Нет данных для сохранения"));
         return;
     }
-    const QString path = DatedFileName(true, QStringLiteral("log"), HardWare->text(), CloudID->text());
+    const QString path =
+        DatedFileName(true, QStringLiteral("log"), HardWare->text(), CloudID->text());
     QString text = LogMemo1->toPlainText();
     text.replace(u'\n', QStringLiteral("\r\n"));
     QSaveFile f(path);

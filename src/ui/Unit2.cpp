@@ -45,6 +45,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setFixedSize(300, sizeHint().height());
 }
 
-void TForm2::ButtonOkClick() { accept(); }
+void TForm2::ButtonOkClick() {
+    accept();
+}
 
-void TForm2::ButtonCancelClick() { reject(); }
+void TForm2::ButtonCancelClick() {
+    reject();
+}

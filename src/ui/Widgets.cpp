@@ -5,8 +5,7 @@
 #include <QRegularExpressionValidator>
 
 IpEdit::IpEdit(QWidget* parent) : QLineEdit(parent) {
-    static const QRegularExpression address(
-        QStringLiteral("^(\\d{1,3})?(\\.(\\d{1,3})?){0,3}$"));
+    static const QRegularExpression address(QStringLiteral("^(\\d{1,3})?(\\.(\\d{1,3})?){0,3}$"));
     setValidator(new QRegularExpressionValidator(address, this));
     setMaxLength(15);
 }

@@ -14,8 +14,7 @@ public:
 };
 
 // Creates a control of type T with its objectName set, as every named control has.
-template <typename T, typename... Args>
-T* Named(const char* name, Args&&... args) {
+template <typename T, typename... Args> T* Named(const char* name, Args&&... args) {
     T* w = new T(std::forward<Args>(args)...);
     w->setObjectName(QString::fromLatin1(name));
     return w;

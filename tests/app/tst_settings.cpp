@@ -48,9 +48,10 @@ private slots:
     void writtenFileReadsBack() {
         QHash<QString, QString> values;
         for (const SettingKey& k : SettingsTable())
-            values[k.key] = k.type == SettingKey::Bool      ? (k.defaultValue == "1" ? "0" : "1")
-                            : k.type == SettingKey::Integer ? QString::number(k.defaultValue.toInt() + 7)
-                                                            : "10.0.0." + QString::number(values.size());
+            values[k.key] = k.type == SettingKey::Bool ? (k.defaultValue == "1" ? "0" : "1")
+                            : k.type == SettingKey::Integer
+                                ? QString::number(k.defaultValue.toInt() + 7)
+                                : "10.0.0." + QString::number(values.size());
         values["TableFileName"] = "/tmp/Список.csv";
         IniFile ini(path());
         QVERIFY(WriteSettings(ini, [&](const SettingKey& k) { return values[k.key]; }));
@@ -61,8 +62,8 @@ private slots:
         const QString text = QString::fromUtf8(f.readAll());
         // The exact section names and the program's own spelling of the DNS keys.
         for (const char* line : {"[General]\r\nCheckUpdate=0\r\n", "[Connect]", "[UDP]", "[TCP]",
-                                 "[LAN]", "[Focus]\r\nFocusDev=12\r\n", "DefailtDNS1=", "DefailtDNS2=",
-                                 "OpenTableFile=0", "DHCP_IPAdaptive=1"})
+                                 "[LAN]", "[Focus]\r\nFocusDev=12\r\n", "DefailtDNS1=",
+                                 "DefailtDNS2=", "OpenTableFile=0", "DHCP_IPAdaptive=1"})
             QVERIFY2(text.contains(QLatin1String(line)), line);
         QVERIFY(!text.contains("%General"));
     }

@@ -31,11 +31,21 @@ private slots:
         QTest::addColumn<QString>("hardware");
         QTest::addColumn<QString>("cloud");
         QTest::addColumn<QString>("name");
-        QTest::newRow("device") << true << "P" << "C" << "P__[C]__21-11-2020__15-04-09.jpg";
-        QTest::newRow("no device texts") << true << "" << "" << "21-11-2020__15-04-09.jpg";
-        QTest::newRow("without device") << false << "P" << "C" << "21-11-2020__15-04-09.jpg";
-        QTest::newRow("separators in device texts") << true << "../../etc" << "a/b" << ".._.._etc__[a_b]__21-11-2020__15-04-09.jpg";
-        QTest::newRow("dots only") << true << ".." << "" << "____21-11-2020__15-04-09.jpg";
+        QTest::newRow("device") << true << "P"
+                                << "C"
+                                << "P__[C]__21-11-2020__15-04-09.jpg";
+        QTest::newRow("no device texts") << true << ""
+                                         << ""
+                                         << "21-11-2020__15-04-09.jpg";
+        QTest::newRow("without device") << false << "P"
+                                        << "C"
+                                        << "21-11-2020__15-04-09.jpg";
+        QTest::newRow("separators in device texts") << true << "../../etc"
+                                                    << "a/b"
+                                                    << ".._.._etc__[a_b]__21-11-2020__15-04-09.jpg";
+        QTest::newRow("dots only") << true << ".."
+                                   << ""
+                                   << "____21-11-2020__15-04-09.jpg";
     }
     void datedFileName() {
         QFETCH(bool, withDevice);

@@ -43,10 +43,12 @@ private slots:
     }
 
     void getPrintsSectionsAsSent() {
-        const Run r = Cli({"get", target, "NetWork.NetCommon", "General.Location", "--password", "pw"});
+        const Run r =
+            Cli({"get", target, "NetWork.NetCommon", "General.Location", "--password", "pw"});
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.out, "\"NetWork.NetCommon\" : " + sim.device(0).section("NetWork.NetCommon") + "\n" +
-                            "\"General.Location\" : " + sim.device(0).section("General.Location") + "\n");
+        QCOMPARE(r.out,
+                 "\"NetWork.NetCommon\" : " + sim.device(0).section("NetWork.NetCommon") + "\n" +
+                     "\"General.Location\" : " + sim.device(0).section("General.Location") + "\n");
         QVERIFY(r.out.contains("Склад"));
     }
 

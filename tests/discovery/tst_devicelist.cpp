@@ -51,11 +51,12 @@ private slots:
     void rowOfEntry() {
         TableString t;
         t.NetWork_NetCommon_udp =
-            "\"NetWork.NetCommon\" : { \"BuildDate\" : \"2020-01-01\", \"HostIP\" : \"0x1400A8C0\", "
+            "\"NetWork.NetCommon\" : { \"BuildDate\" : \"2020-01-01\", \"HostIP\" : "
+            "\"0x1400A8C0\", "
             "\"HostName\" : \"Гараж\", \"MAC\" : \"00:12:34:56:78:9a\", \"SN\" : \"abc123\", "
             "\"TCPPort\" : 34567 }";
-        QCOMPARE(RowOf(t).Fields(), QStringList({"192.168.0.20", "34567", "00:12:34:56:78:9a",
-                                                 "abc123", "Гараж"}));
+        QCOMPARE(RowOf(t).Fields(),
+                 QStringList({"192.168.0.20", "34567", "00:12:34:56:78:9a", "abc123", "Гараж"}));
         QCOMPARE(RowOf(TableString()).Fields(), QStringList({"", "", "", "", ""}));
     }
 
@@ -73,8 +74,9 @@ private slots:
 
         QString text = AddedEntryText("192.168.1.10", "Cam1", "34567");
         EditEntryText(text, "10.0.0.7", "8000", "Вход");
-        QCOMPARE(RowOf({false, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, text}).Fields(),
-                 QStringList({"10.0.0.7", "8000", "", "", "Вход"}));
+        TableString edited;
+        edited.NetWork_NetCommon_udp = text;
+        QCOMPARE(RowOf(edited).Fields(), QStringList({"10.0.0.7", "8000", "", "", "Вход"}));
         // A key the text does not hold is not added.
         QString bare = "\"NetWork.NetCommon\" : { \"HostIP\" : \"0x0A01A8C0\" }";
         EditEntryText(bare, "10.0.0.8", "1", "x");
@@ -84,10 +86,14 @@ private slots:
     void gateway_data() {
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("gw");
-        QTest::newRow("plain") << "10.0.0.25" << "10.0.0.1";
-        QTest::newRow("leading zeros") << "192.168.010.7" << "192.168.10.1";
-        QTest::newRow("two dots") << "10.0.25" << "";
-        QTest::newRow("four dots") << "10.0.0.25.1" << "";
+        QTest::newRow("plain") << "10.0.0.25"
+                               << "10.0.0.1";
+        QTest::newRow("leading zeros") << "192.168.010.7"
+                                       << "192.168.10.1";
+        QTest::newRow("two dots") << "10.0.25"
+                                  << "";
+        QTest::newRow("four dots") << "10.0.0.25.1"
+                                   << "";
     }
     void gateway() {
         QFETCH(QString, ip);
@@ -105,14 +111,19 @@ private slots:
             return a;
         };
         int def = 99;
-        QVERIFY(BuildInterfaceLists({adapter("down", 1, {{"0.0.0.0", "0.0.0.0"}})}, &def).isEmpty());
+        QVERIFY(
+            BuildInterfaceLists({adapter("down", 1, {{"0.0.0.0", "0.0.0.0"}})}, &def).isEmpty());
         QCOMPARE(def, -1);
 
-        const QList<InterfaceList> lists = BuildInterfaceLists(
-            {adapter("a", 12, {{"10.0.0.2", "255.0.0.0"}}), adapter("unplugged", 3, {{"0.0.0.0", "0.0.0.0"}}),
-             adapter("b", 7, {{"192.168.1.5", "255.255.255.0"}, {"0.0.0.0", "0.0.0.0"}, {"172.16.0.9", "255.255.0.0"}}),
-             adapter("c", 7, {{"10.9.9.9", "255.0.0.0"}})},
-            &def);
+        const QList<InterfaceList> lists =
+            BuildInterfaceLists({adapter("a", 12, {{"10.0.0.2", "255.0.0.0"}}),
+                                 adapter("unplugged", 3, {{"0.0.0.0", "0.0.0.0"}}),
+                                 adapter("b", 7,
+                                         {{"192.168.1.5", "255.255.255.0"},
+                                          {"0.0.0.0", "0.0.0.0"},
+                                          {"172.16.0.9", "255.255.0.0"}}),
+                                 adapter("c", 7, {{"10.9.9.9", "255.0.0.0"}})},
+                                &def);
         QCOMPARE(lists.size(), 3);
         QCOMPARE(def, 1); // indexes 12, 7, 7: the first 7 wins
         QCOMPARE(lists[1].Description, QString("b"));

@@ -21,9 +21,10 @@ private slots:
     void exportFormat() {
         const QString path = dir.filePath("out.csv");
         QString error;
-        QVERIFY(ListFile::Write(path, {{"192.168.1.10", "34567", "00:11", "sn1", "Двор"},
-                                       {"10.0.0.5", "80", "", "", "Gate"}},
-                                &error));
+        QVERIFY(ListFile::Write(
+            path,
+            {{"192.168.1.10", "34567", "00:11", "sn1", "Двор"}, {"10.0.0.5", "80", "", "", "Gate"}},
+            &error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray(" IP address; TCP port; MAC address; Cloud ID; Name\r\n"
@@ -32,8 +33,9 @@ private slots:
     }
 
     void roundTrip() {
-        const QList<DeviceRow> rows = {{"192.168.1.3", "34567", "00:12:31:aa:bb:cc", "9a8b7c", "Склад №2"},
-                                       {"10.0.0.5", "34568", "", "", ""}};
+        const QList<DeviceRow> rows = {
+            {"192.168.1.3", "34567", "00:12:31:aa:bb:cc", "9a8b7c", "Склад №2"},
+            {"10.0.0.5", "34568", "", "", ""}};
         const QString path = dir.filePath("rt.csv");
         QString error;
         QVERIFY(ListFile::Write(path, rows, &error));

@@ -48,9 +48,11 @@ private slots:
         const QHostAddress from("10.78.0.2");
         QVERIFY(UdpSearch::HandleReply(list, Reply("00:12:aa", "0x02004E0A"), from, 34569));
         QVERIFY(!UdpSearch::HandleReply(list, Reply("00:12:aa", "0x09004E0A"), from, 34569));
-        QVERIFY(UdpSearch::HandleReply(list, Reply("00:12:AA", "0x03004E0A"), from, 34569)); // case-sensitive
+        QVERIFY(UdpSearch::HandleReply(list, Reply("00:12:AA", "0x03004E0A"), from,
+                                       34569)); // case-sensitive
         QCOMPARE(list.size(), 2);
-        QCOMPARE(JsonField(list[0].NetWork_NetCommon_udp, "", "", "HostIP", ""), QString("0x02004E0A"));
+        QCOMPARE(JsonField(list[0].NetWork_NetCommon_udp, "", "", "HostIP", ""),
+                 QString("0x02004E0A"));
         QVERIFY(list[0].NetWork_NetCommon_udp.startsWith("\"NetWork.NetCommon\" : { "));
         QVERIFY(!list[0].check);
         QCOMPARE(list[0].Channel, 0);
@@ -73,7 +75,8 @@ private slots:
         QList<TableString> list;
         QVERIFY(UdpSearch::HandleReply(list, Reply("00:03", "0x02004E0A", true, "Подъезд"),
                                        QHostAddress("10.78.0.2"), 34569));
-        QCOMPARE(JsonField(list[0].NetWork_NetCommon_udp, "", "", "HostName", ""), QString("Подъезд"));
+        QCOMPARE(JsonField(list[0].NetWork_NetCommon_udp, "", "", "HostName", ""),
+                 QString("Подъезд"));
     }
 
     void logBlock() {

@@ -1,18 +1,18 @@
+#include "DeviceGrid.h"
 #include "DevsimTestSupport.h"
 #include "FakePrompts.h"
 #include "Simulator.h"
-#include "DeviceGrid.h"
 #include "Unit1.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPlainTextEdit>
-#include <QMenu>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -84,7 +84,8 @@ private slots:
         useProgramAddress(f);
         f.LogEnable->setChecked(true);
         QVERIFY(scan(f) > 0);
-        QCOMPARE(Rows(f), QStringList({"192.168.1.3 Gate", "192.168.1.20 Склад", "10.78.0.2 Двор"}));
+        QCOMPARE(Rows(f),
+                 QStringList({"192.168.1.3 Gate", "192.168.1.20 Склад", "10.78.0.2 Двор"}));
         QCOMPARE(f.TableStrings.size(), 3);
         for (const char* d : {"10.78.0.2", "192.168.1.20", "192.168.1.3"})
             QCOMPARE(SearchRequests(sim, d), 3);
@@ -109,7 +110,8 @@ private slots:
         QByteArray reply(20, '\0');
         reply[0] = char(0xFF);
         reply[1] = 1;
-        reply += "{ \"NetWork.NetCommon\" : { \"HostIP\" : \"0x09004E0A\", \"MAC\" : \"02:00:00:00:00:09\" } }";
+        reply += "{ \"NetWork.NetCommon\" : { \"HostIP\" : \"0x09004E0A\", \"MAC\" : "
+                 "\"02:00:00:00:00:09\" } }";
         int sent = 0;
         QElapsedTimer since;
         QTimer chatter;
@@ -125,7 +127,8 @@ private slots:
         // It ends about 3 s after the last datagram (timers may fire up to 5% early), well
         // after the 1 s search time-out.
         QVERIFY2(took > 3000 + 700 * 4, qPrintable(QString::number(took)));
-        QVERIFY2(since.elapsed() >= 2800 && since.elapsed() < 7000, qPrintable(QString::number(since.elapsed())));
+        QVERIFY2(since.elapsed() >= 2800 && since.elapsed() < 7000,
+                 qPrintable(QString::number(since.elapsed())));
         QCOMPARE(Rows(f), QStringList({"10.78.0.9 "}));
     }
 
@@ -182,7 +185,8 @@ private slots:
         QStringList fromJson;
         for (const QJsonValue& d : devices)
             fromJson << d["ip"].toString() + u' ' + d["name"].toString();
-        QCOMPARE(fromJson, QStringList({"192.168.1.4 IPC", "192.168.1.21 NVR4", "10.78.0.4 Подъезд"}));
+        QCOMPARE(fromJson,
+                 QStringList({"192.168.1.4 IPC", "192.168.1.21 NVR4", "10.78.0.4 Подъезд"}));
 
         QProcess csv;
         csv.start(CLI_PROGRAM, {"search", "--local", Program, "--format", "csv"});
@@ -201,13 +205,17 @@ private slots:
         QVERIFY(scan(f) > 0);
         QStringList scanned;
         for (int r = 1; r <= f.Table->rowCount(); ++r)
-            scanned << QStringList({f.CellText(2, r), f.CellText(3, r), f.CellText(4, r), f.CellText(5, r), f.CellText(6, r)}).join(';');
+            scanned << QStringList({f.CellText(2, r), f.CellText(3, r), f.CellText(4, r),
+                                    f.CellText(5, r), f.CellText(6, r)})
+                           .join(';');
         f.findChild<QAction*>("ClearTable")->trigger();
         fake.fileAnswers << path;
         f.ImportTableClick();
         QStringList imported;
         for (int r = 1; r <= f.Table->rowCount(); ++r)
-            imported << QStringList({f.CellText(2, r), f.CellText(3, r), f.CellText(4, r), f.CellText(5, r), f.CellText(6, r)}).join(';');
+            imported << QStringList({f.CellText(2, r), f.CellText(3, r), f.CellText(4, r),
+                                     f.CellText(5, r), f.CellText(6, r)})
+                            .join(';');
         QCOMPARE(imported, scanned);
         QCOMPARE(imported.size(), 3);
     }

@@ -61,7 +61,8 @@ private slots:
         QCOMPARE(f.PanelText(3), QString("Настройки успешно сохранены"));
         QCOMPARE(f.CellText(2, 1), QString("10.78.0.16"));
         QCOMPARE(f.CellText(6, 1), QString("Въезд"));
-        QCOMPARE(JsonField(f.TableStrings[0].NetWork_NetCommon_udp, "", "", "HostName", ""), QString("Въезд"));
+        QCOMPARE(JsonField(f.TableStrings[0].NetWork_NetCommon_udp, "", "", "HostName", ""),
+                 QString("Въезд"));
         QTRY_COMPARE(sim.device(d).address().toString(), QString("10.78.0.16"));
         QVERIFY(sim.device(d).section("NetWork.NetCommon").contains("Въезд"));
         QVERIFY(f.LogMemo1->toPlainText().contains(" - [ UDP ] - Принято: "));

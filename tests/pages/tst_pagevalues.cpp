@@ -13,13 +13,20 @@ private slots:
     void timeZoneShown_data() {
         QTest::addColumn<QString>("timeMin");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("UTC+3") << "-180" << "+03:00";
-        QTest::newRow("UTC-5") << "300" << "-05:00";
-        QTest::newRow("UTC-3:30") << "210" << "-03:30";
-        QTest::newRow("UTC+5:45") << "-345" << "+05:45";
-        QTest::newRow("UTC") << "0" << "00:00";
-        QTest::newRow("half hour") << "-30" << "+00:30";
-        QTest::newRow("hexadecimal") << "0xFFFFFF4C" << "+03:00";
+        QTest::newRow("UTC+3") << "-180"
+                               << "+03:00";
+        QTest::newRow("UTC-5") << "300"
+                               << "-05:00";
+        QTest::newRow("UTC-3:30") << "210"
+                                  << "-03:30";
+        QTest::newRow("UTC+5:45") << "-345"
+                                  << "+05:45";
+        QTest::newRow("UTC") << "0"
+                             << "00:00";
+        QTest::newRow("half hour") << "-30"
+                                   << "+00:30";
+        QTest::newRow("hexadecimal") << "0xFFFFFF4C"
+                                     << "+03:00";
     }
     void timeZoneShown() {
         QFETCH(QString, timeMin);
@@ -30,11 +37,16 @@ private slots:
     void timeZoneWritten_data() {
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("timeMin");
-        QTest::newRow("-03:30") << "-03:30" << "210";
-        QTest::newRow("+05:45") << "+05:45" << "-345";
-        QTest::newRow("+03:00") << "+03:00" << "-180";
-        QTest::newRow("+00:00") << "+00:00" << "-0";
-        QTest::newRow("00:00") << "00:00" << "-0";
+        QTest::newRow("-03:30") << "-03:30"
+                                << "210";
+        QTest::newRow("+05:45") << "+05:45"
+                                << "-345";
+        QTest::newRow("+03:00") << "+03:00"
+                                << "-180";
+        QTest::newRow("+00:00") << "+00:00"
+                                << "-0";
+        QTest::newRow("00:00") << "00:00"
+                               << "-0";
     }
     void timeZoneWritten() {
         QFETCH(QString, shown);
@@ -42,7 +54,8 @@ private slots:
         QCOMPARE(TimeMinText(shown), timeMin);
         // Back in the device's hexadecimal form when it sent that.
         if (shown == "+03:00")
-            QCOMPARE(JsonField("{ \"timeMin\" : \"0x00000000\" }", "", "", "timeMin", TimeMinText(shown)),
+            QCOMPARE(JsonField("{ \"timeMin\" : \"0x00000000\" }", "", "", "timeMin",
+                               TimeMinText(shown)),
                      QString("{ \"timeMin\" : \"0xFFFFFF4C\" }"));
     }
 
@@ -57,9 +70,12 @@ private slots:
     void runTime_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("59") << "0x0000003B" << "59 минут";
-        QTest::newRow("60") << "0x0000003C" << "1 часов";
-        QTest::newRow("149") << "0x00000095" << "2 часов";
+        QTest::newRow("59") << "0x0000003B"
+                            << "59 минут";
+        QTest::newRow("60") << "0x0000003C"
+                            << "1 часов";
+        QTest::newRow("149") << "0x00000095"
+                             << "2 часов";
     }
     void runTime() {
         QFETCH(QString, value);
@@ -69,7 +85,8 @@ private slots:
 
     void saveOutcome() {
         SaveOutcome a;
-        for (const auto& [name, ret] : QList<QPair<QString, QString>>{{"A", "100"}, {"B", "607"}, {"C", "100"}})
+        for (const auto& [name, ret] :
+             QList<QPair<QString, QString>>{{"A", "100"}, {"B", "607"}, {"C", "100"}})
             a.Collect(name, ret);
         QCOMPARE(a.R, QString("607"));
         QCOMPARE(a.F, QString("B"));
@@ -100,28 +117,36 @@ private slots:
     }
 
     void requestTexts() {
-        QCOMPARE(LoginText("LkM7s2Ht", "admin"),
-                 QString("{ \"EncryptType\" : \"MD5\", \"LoginType\" : \"DVRIP-Web\", \"PassWord\" : "
-                         "\"LkM7s2Ht\", \"UserName\" : \"admin\" }"));
-        QCOMPARE(SetRequestText("NetWork.Nat", "0x0000000A", "\"NetWork.Nat\" : { \"NatEnable\" : true }"),
+        QCOMPARE(
+            LoginText("LkM7s2Ht", "admin"),
+            QString("{ \"EncryptType\" : \"MD5\", \"LoginType\" : \"DVRIP-Web\", \"PassWord\" : "
+                    "\"LkM7s2Ht\", \"UserName\" : \"admin\" }"));
+        QCOMPARE(SetRequestText("NetWork.Nat", "0x0000000A",
+                                "\"NetWork.Nat\" : { \"NatEnable\" : true }"),
                  QString("{ \"Name\" : \"NetWork.Nat\", \"SessionID\" : \"0x0000000A\", "
                          "\"NetWork.Nat\" : { \"NatEnable\" : true } }"));
     }
 
     void udpAddressChange() {
-        const QString object = "\"NetWork.NetCommon\" : { \"HostIP\" : \"0x0A01A8C0\", \"HostName\" : "
-                               "\"Камера\", \"MAC\" : \"00:12:34\" }";
+        const QString object =
+            "\"NetWork.NetCommon\" : { \"HostIP\" : \"0x0A01A8C0\", \"HostName\" : "
+            "\"Камера\", \"MAC\" : \"00:12:34\" }";
         const QString members = UdpAddressChange::Members(object);
-        QCOMPARE(members, QString(" \"HostIP\" : \"0x0A01A8C0\", \"HostName\" : \"Камера\", \"MAC\" : \"00:12:34\" "));
-        const QByteArray d = UdpAddressChange::Datagram("aa:bb:cc:dd:ee:ff", "admin", "tlJwpbo6", members);
+        QCOMPARE(members, QString(" \"HostIP\" : \"0x0A01A8C0\", \"HostName\" : \"Камера\", "
+                                  "\"MAC\" : \"00:12:34\" "));
+        const QByteArray d =
+            UdpAddressChange::Datagram("aa:bb:cc:dd:ee:ff", "admin", "tlJwpbo6", members);
         const QByteArray payload = d.mid(20);
         QCOMPARE(d.mid(14, 2), QByteArray::fromHex("fc05"));
         const quint32 length = quint8(d[16]) | (quint8(d[17]) << 8);
         QCOMPARE(int(length), payload.size());
-        QVERIFY(payload.size() > QString::fromUtf8(payload).size()); // Cyrillic: bytes, not characters
-        QCOMPARE(QString::fromUtf8(payload),
-                 "{ \"DvrMac\" : \"aa:bb:cc:dd:ee:ff\", \"EncryptType\" : 1, \"Username\" : \"admin\", "
-                 "\"Password\" : \"tlJwpbo6\", " + members + "}");
+        QVERIFY(payload.size() >
+                QString::fromUtf8(payload).size()); // Cyrillic: bytes, not characters
+        QCOMPARE(
+            QString::fromUtf8(payload),
+            "{ \"DvrMac\" : \"aa:bb:cc:dd:ee:ff\", \"EncryptType\" : 1, \"Username\" : \"admin\", "
+            "\"Password\" : \"tlJwpbo6\", " +
+                members + "}");
     }
 };
 

@@ -53,7 +53,8 @@ private slots:
         QTcpSocket s;
         connectTo(s, peer);
         QByteArray reply;
-        SendCommand(&s, "0x00000001", "Get X", {}, "{ \"Name\" : \"X\" }", "1204", 0, 0, reply, true);
+        SendCommand(&s, "0x00000001", "Get X", {}, "{ \"Name\" : \"X\" }", "1204", 0, 0, reply,
+                    true);
         QCOMPARE(reply, QByteArray("{ \"Ret\" : 100 }"));
         QCOMPARE(peer.requests().size(), 1);
         QCOMPARE(peer.requests().first().mid(14, 2), QByteArray::fromHex("1204"));
@@ -90,7 +91,8 @@ private slots:
         QTest::newRow("not connected") << 0 << "Not connected";
         QTest::newRow("silent device") << 1 << "Read timed out.";
         QTest::newRow("closed during read") << 2 << "Connection Closed Gracefully.";
-        QTest::newRow("oversized payload length") << 3 << "Payload length 2147483647 exceeds the limit";
+        QTest::newRow("oversized payload length")
+            << 3 << "Payload length 2147483647 exceeds the limit";
     }
     void failures() {
         QFETCH(int, scenario);
@@ -206,7 +208,8 @@ private slots:
         QTest::newRow("skips other packets")
             << P::Reply(0x00, 0x00, "junk") + invalid + answer << QByteArray("{ \"Ret\" : 100 }");
         QTest::newRow("stream ends in a payload") << answer.left(25) << QByteArray();
-        QTest::newRow("payload shorter than announced") << promised + QByteArray(10, 'x') << QByteArray();
+        QTest::newRow("payload shorter than announced")
+            << promised + QByteArray(10, 'x') << QByteArray();
     }
     void replyReaderOverAnyDevice() {
         // The reading half of SendCommand works on any device; one that has nothing more to
@@ -234,8 +237,10 @@ private slots:
         QCOMPARE(t.at(1), QChar(0xD0));
         QCOMPARE(t.at(2), QChar(0));
         QCOMPARE(BytesToText(QByteArray("abc"), 5), QString());
-        QCOMPARE(MaskSecrets("{ \"NewPassWord\" : \"x1\", \"PassWord\" : \"\", \"Password\" : 77 }"),
-                 QString("{ \"NewPassWord\" : \"********\", \"PassWord\" : \"********\", \"Password\" : ******** }"));
+        QCOMPARE(
+            MaskSecrets("{ \"NewPassWord\" : \"x1\", \"PassWord\" : \"\", \"Password\" : 77 }"),
+            QString("{ \"NewPassWord\" : \"********\", \"PassWord\" : \"********\", \"Password\" : "
+                    "******** }"));
         AddLogSeparator();
         QCOMPARE(hooks.lines, QStringList({QString(72, u'*')}));
     }

@@ -4,19 +4,19 @@
 #include <QTest>
 
 namespace {
-const QString Login = QStringLiteral(
-    "{ \"AliveInterval\" : 20, \"ChannelNum\" : 1, \"DeviceType \" : \"IPC\", "
-    "\"Name\" : \"\", \"Ret\" : 100, \"SessionID\" : \"0x0000000A\" }");
+const QString Login =
+    QStringLiteral("{ \"AliveInterval\" : 20, \"ChannelNum\" : 1, \"DeviceType \" : \"IPC\", "
+                   "\"Name\" : \"\", \"Ret\" : 100, \"SessionID\" : \"0x0000000A\" }");
 
 const QString NetCommon = QStringLiteral(
     "{ \"HostIP\" : \"0x0101A8C0\", \"Name\" : \"NetWork.NetCommon\", \"NetWork.NetCommon\" : { "
     "\"GateWay\" : \"0x0101A8C0\", \"HostIP\" : \"0x0A01A8C0\", \"HostName\" : \"cam\", "
     "\"TCPPort\" : 34567 }, \"Ret\" : 100 }");
 
-const QString Encode = QStringLiteral(
-    "\"Simplify.Encode\" : [ { \"MainFormat\" : { \"AudioEnable\" : false, "
-    "\"Compression\" : \"H.265\", \"Resolution\" : \"1080P\" }, \"ExtraFormat\" : { "
-    "\"Video\" : { \"Compression\" : \"H.264\" } } } ]");
+const QString Encode =
+    QStringLiteral("\"Simplify.Encode\" : [ { \"MainFormat\" : { \"AudioEnable\" : false, "
+                   "\"Compression\" : \"H.265\", \"Resolution\" : \"1080P\" }, \"ExtraFormat\" : { "
+                   "\"Video\" : { \"Compression\" : \"H.264\" } } } ]");
 } // namespace
 
 class TestJsonText : public QObject {
@@ -29,41 +29,106 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("bare number") << Login << "" << "" << "Ret" << "100";
-        QTest::newRow("quoted") << Login << "" << "" << "SessionID" << "0x0000000A";
-        QTest::newRow("empty quoted") << Login << "" << "" << "Name" << "";
-        QTest::newRow("key with trailing space") << Login << "" << "" << "DeviceType " << "IPC";
-        QTest::newRow("whole-name match only") << NetCommon << "NetWork.NetCommon" << "" << "Name" << "";
-        QTest::newRow("nested object only") << NetCommon << "NetWork.NetCommon" << "" << "HostIP"
+        QTest::newRow("bare number") << Login << ""
+                                     << ""
+                                     << "Ret"
+                                     << "100";
+        QTest::newRow("quoted") << Login << ""
+                                << ""
+                                << "SessionID"
+                                << "0x0000000A";
+        QTest::newRow("empty quoted") << Login << ""
+                                      << ""
+                                      << "Name"
+                                      << "";
+        QTest::newRow("key with trailing space") << Login << ""
+                                                 << ""
+                                                 << "DeviceType "
+                                                 << "IPC";
+        QTest::newRow("whole-name match only") << NetCommon << "NetWork.NetCommon"
+                                               << ""
+                                               << "Name"
+                                               << "";
+        QTest::newRow("nested object only") << NetCommon << "NetWork.NetCommon"
+                                            << ""
+                                            << "HostIP"
                                             << "0x0A01A8C0";
-        QTest::newRow("bare before brace") << NetCommon << "NetWork.NetCommon" << "" << "TCPPort"
+        QTest::newRow("bare before brace") << NetCommon << "NetWork.NetCommon"
+                                           << ""
+                                           << "TCPPort"
                                            << "34567";
-        QTest::newRow("absent key") << NetCommon << "NetWork.NetCommon" << "" << "Missing" << "";
-        QTest::newRow("absent object") << NetCommon << "NetWork.Wifi" << "" << "HostIP" << "";
+        QTest::newRow("absent key") << NetCommon << "NetWork.NetCommon"
+                                    << ""
+                                    << "Missing"
+                                    << "";
+        QTest::newRow("absent object") << NetCommon << "NetWork.Wifi"
+                                       << ""
+                                       << "HostIP"
+                                       << "";
         QTest::newRow("object text with its name")
-            << NetCommon << "NetWork.NetCommon" << "" << ""
+            << NetCommon << "NetWork.NetCommon"
+            << ""
+            << ""
             << "\"NetWork.NetCommon\" : { \"GateWay\" : \"0x0101A8C0\", \"HostIP\" : "
                "\"0x0A01A8C0\", \"HostName\" : \"cam\", \"TCPPort\" : 34567 }";
-        QTest::newRow("array object") << Encode << "Simplify.Encode" << "MainFormat" << "Compression"
+        QTest::newRow("array object") << Encode << "Simplify.Encode"
+                                      << "MainFormat"
+                                      << "Compression"
                                       << "H.265";
-        QTest::newRow("missing sub-object searches the object")
-            << Encode << "MainFormat" << "Video" << "Compression" << "H.265";
-        QTest::newRow("sub-object found") << Encode << "ExtraFormat" << "Video" << "Compression"
+        QTest::newRow("missing sub-object searches the object") << Encode << "MainFormat"
+                                                                << "Video"
+                                                                << "Compression"
+                                                                << "H.265";
+        QTest::newRow("sub-object found") << Encode << "ExtraFormat"
+                                          << "Video"
+                                          << "Compression"
                                           << "H.264";
         QTest::newRow("array with inner brackets")
-            << "{ \"Numbers\" : [ 1, [ 2, 3 ], 4 ], \"X\" : 1 }" << "" << "" << "Numbers"
+            << "{ \"Numbers\" : [ 1, [ 2, 3 ], 4 ], \"X\" : 1 }"
+            << ""
+            << ""
+            << "Numbers"
             << " 1, [ 2, 3 ], 4 ";
-        QTest::newRow("quoted wins over earlier bare")
-            << "{ \"A\" : 5, \"B\" : { \"A\" : \"q\" } }" << "" << "" << "A" << "q";
-        QTest::newRow("bare ends at bracket? no") << "{ \"A\" : 5] }" << "" << "" << "A" << "5]";
-        QTest::newRow("bare at end without terminator") << "\"A\" : 5" << "" << "" << "A" << "";
-        QTest::newRow("unterminated quoted") << "{ \"A\" : \"abc" << "" << "" << "A" << "";
-        QTest::newRow("unterminated array") << "{ \"A\" : [ 1, [ 2 ]" << "" << "" << "A" << "";
-        QTest::newRow("unterminated object") << "{ \"O\" : { \"A\" : 1 " << "O" << "" << "" << "";
-        QTest::newRow("key in unterminated object") << "{ \"O\" : { \"A\" : 1, " << "O" << "" << "A"
-                                                     << "";
-        QTest::newRow("unterminated sub-object")
-            << "{ \"O\" : { \"S\" : [ \"A\" : 1 } }" << "O" << "S" << "A" << "";
+        QTest::newRow("quoted wins over earlier bare") << "{ \"A\" : 5, \"B\" : { \"A\" : \"q\" } }"
+                                                       << ""
+                                                       << ""
+                                                       << "A"
+                                                       << "q";
+        QTest::newRow("bare ends at bracket? no") << "{ \"A\" : 5] }"
+                                                  << ""
+                                                  << ""
+                                                  << "A"
+                                                  << "5]";
+        QTest::newRow("bare at end without terminator") << "\"A\" : 5"
+                                                        << ""
+                                                        << ""
+                                                        << "A"
+                                                        << "";
+        QTest::newRow("unterminated quoted") << "{ \"A\" : \"abc"
+                                             << ""
+                                             << ""
+                                             << "A"
+                                             << "";
+        QTest::newRow("unterminated array") << "{ \"A\" : [ 1, [ 2 ]"
+                                            << ""
+                                            << ""
+                                            << "A"
+                                            << "";
+        QTest::newRow("unterminated object") << "{ \"O\" : { \"A\" : 1 "
+                                             << "O"
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("key in unterminated object") << "{ \"O\" : { \"A\" : 1, "
+                                                    << "O"
+                                                    << ""
+                                                    << "A"
+                                                    << "";
+        QTest::newRow("unterminated sub-object") << "{ \"O\" : { \"S\" : [ \"A\" : 1 } }"
+                                                 << "O"
+                                                 << "S"
+                                                 << "A"
+                                                 << "";
     }
     void read() {
         QFETCH(QString, text);
@@ -82,27 +147,59 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QString gw = QStringLiteral("{ \"GateWay\" : \"0x0101A8C0\", \"X\" : 1 }");
-        QTest::newRow("0x rule, decimal value") << gw << "" << "GateWay" << "1"
+        QTest::newRow("0x rule, decimal value") << gw << ""
+                                                << "GateWay"
+                                                << "1"
                                                 << "{ \"GateWay\" : \"0x00000001\", \"X\" : 1 }";
-        QTest::newRow("0x rule, minus one") << gw << "" << "GateWay" << "-1"
+        QTest::newRow("0x rule, minus one") << gw << ""
+                                            << "GateWay"
+                                            << "-1"
                                             << "{ \"GateWay\" : \"0xFFFFFFFF\", \"X\" : 1 }";
-        QTest::newRow("0x value given as is") << gw << "" << "GateWay" << "0x00000000"
+        QTest::newRow("0x value given as is") << gw << ""
+                                              << "GateWay"
+                                              << "0x00000000"
                                               << "{ \"GateWay\" : \"0x00000000\", \"X\" : 1 }";
-        QTest::newRow("absent key gives the text back") << gw << "" << "Missing" << "7" << gw;
-        QTest::newRow("absent object gives the text back") << gw << "Nope" << "X" << "7" << gw;
-        QTest::newRow("bare value") << gw << "" << "X" << "25" << "{ \"GateWay\" : \"0x0101A8C0\", \"X\" : 25 }";
+        QTest::newRow("absent key gives the text back") << gw << ""
+                                                        << "Missing"
+                                                        << "7" << gw;
+        QTest::newRow("absent object gives the text back") << gw << "Nope"
+                                                           << "X"
+                                                           << "7" << gw;
+        QTest::newRow("bare value") << gw << ""
+                                    << "X"
+                                    << "25"
+                                    << "{ \"GateWay\" : \"0x0101A8C0\", \"X\" : 25 }";
         QTest::newRow("inside object only")
-            << NetCommon << "NetWork.NetCommon" << "HostIP" << "0x0B01A8C0"
-            << QString(NetCommon).replace("\"HostIP\" : \"0x0A01A8C0\"", "\"HostIP\" : \"0x0B01A8C0\"");
-        QTest::newRow("array value") << "{ \"L\" : [ 1, 2 ], \"M\" : 0 }" << "" << "L" << " 3 "
+            << NetCommon << "NetWork.NetCommon"
+            << "HostIP"
+            << "0x0B01A8C0"
+            << QString(NetCommon).replace("\"HostIP\" : \"0x0A01A8C0\"",
+                                          "\"HostIP\" : \"0x0B01A8C0\"");
+        QTest::newRow("array value") << "{ \"L\" : [ 1, 2 ], \"M\" : 0 }"
+                                     << ""
+                                     << "L"
+                                     << " 3 "
                                      << "{ \"L\" : [ 3 ], \"M\" : 0 }";
-        QTest::newRow("empty quoted value filled") << "{ \"Name\" : \"\", \"B\" : 1 }" << "" << "Name"
-                                                   << "cam" << "{ \"Name\" : \"cam\", \"B\" : 1 }";
-        QTest::newRow("unterminated quoted left alone") << "{ \"A\" : \"abc" << "" << "A" << "x"
+        QTest::newRow("empty quoted value filled") << "{ \"Name\" : \"\", \"B\" : 1 }"
+                                                   << ""
+                                                   << "Name"
+                                                   << "cam"
+                                                   << "{ \"Name\" : \"cam\", \"B\" : 1 }";
+        QTest::newRow("unterminated quoted left alone") << "{ \"A\" : \"abc"
+                                                        << ""
+                                                        << "A"
+                                                        << "x"
                                                         << "{ \"A\" : \"abc";
-        QTest::newRow("bare at end left alone") << "\"A\" : 5" << "" << "A" << "6" << "\"A\" : 5";
-        QTest::newRow("cyrillic value") << "{ \"HostName\" : \"Камера\" }" << "" << "HostName"
-                                        << "Подъезд" << "{ \"HostName\" : \"Подъезд\" }";
+        QTest::newRow("bare at end left alone") << "\"A\" : 5"
+                                                << ""
+                                                << "A"
+                                                << "6"
+                                                << "\"A\" : 5";
+        QTest::newRow("cyrillic value") << "{ \"HostName\" : \"Камера\" }"
+                                        << ""
+                                        << "HostName"
+                                        << "Подъезд"
+                                        << "{ \"HostName\" : \"Подъезд\" }";
     }
     void replace() {
         QFETCH(QString, text);
@@ -115,7 +212,8 @@ private slots:
 
     void replaceWithEmptyKeyGivesRegion() {
         QCOMPARE(JsonField(NetCommon, "NetWork.Wifi", "", "", "x"), QString());
-        QVERIFY(JsonField(NetCommon, "NetWork.NetCommon", "", "", "x").startsWith("\"NetWork.NetCommon\""));
+        QVERIFY(JsonField(NetCommon, "NetWork.NetCommon", "", "", "x")
+                    .startsWith("\"NetWork.NetCommon\""));
     }
 
     void hexRuleRejectsNonDecimal() {
@@ -125,10 +223,12 @@ private slots:
     }
 
     void fieldSetEditsInPlace() {
-        QString kept = QStringLiteral("\"General.Location\" : { \"Language\" : \"English\", \"VideoFormat\" : \"PAL\" }");
+        QString kept = QStringLiteral(
+            "\"General.Location\" : { \"Language\" : \"English\", \"VideoFormat\" : \"PAL\" }");
         QString copy;
         JsonFieldSet(kept, "General.Location", "", "VideoFormat", "NTSC", copy);
-        QCOMPARE(kept, QStringLiteral("\"General.Location\" : { \"Language\" : \"English\", \"VideoFormat\" : \"NTSC\" }"));
+        QCOMPARE(kept, QStringLiteral("\"General.Location\" : { \"Language\" : \"English\", "
+                                      "\"VideoFormat\" : \"NTSC\" }"));
         QCOMPARE(copy, kept);
         const QString before = kept;
         JsonFieldSet(kept, "General.Location", "", "VideoFormat", "", copy);
@@ -139,9 +239,12 @@ private slots:
     void addresses_data() {
         QTest::addColumn<QString>("dotted");
         QTest::addColumn<QString>("hex");
-        QTest::newRow("usual") << "192.168.1.10" << "0x0A01A8C0";
-        QTest::newRow("zeros") << "0.0.0.0" << "0x00000000";
-        QTest::newRow("all 255") << "255.255.255.255" << "0xFFFFFFFF";
+        QTest::newRow("usual") << "192.168.1.10"
+                               << "0x0A01A8C0";
+        QTest::newRow("zeros") << "0.0.0.0"
+                               << "0x00000000";
+        QTest::newRow("all 255") << "255.255.255.255"
+                                 << "0xFFFFFFFF";
     }
     void addresses() {
         QFETCH(QString, dotted);
@@ -199,7 +302,8 @@ private slots:
         QCOMPARE(JsonListToStrings("[ \"English\", \"Simplified Chinese\" ]"),
                  QStringList({"English", "SimplifiedChinese"}));
         QCOMPARE(JsonListToStrings(""), QStringList());
-        QCOMPARE(JsonListToStrings("[ { \"a\" : 1 }, { \"b\" : 2 } ]"), QStringList({"a:1", "b:2"}));
+        QCOMPARE(JsonListToStrings("[ { \"a\" : 1 }, { \"b\" : 2 } ]"),
+                 QStringList({"a:1", "b:2"}));
         QCOMPARE(PacketWithText(QByteArray("\xff\x00", 2), "Ж"), QByteArray("\xff\x00\xd0\x96", 4));
     }
 };

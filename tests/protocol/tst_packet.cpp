@@ -11,7 +11,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("0x0000000A") << "0x0000000A" << QByteArray::fromHex("0a000000");
         QTest::newRow("0x12345678") << "0x12345678" << QByteArray::fromHex("78563412");
-        QTest::newRow("lower case, longer text") << "0xabcdef01zz" << QByteArray::fromHex("01efcdab");
+        QTest::newRow("lower case, longer text")
+            << "0xabcdef01zz" << QByteArray::fromHex("01efcdab");
     }
     void sessionBytes() {
         QFETCH(QString, session);
@@ -62,10 +63,14 @@ private slots:
     void malformedTexts_data() {
         QTest::addColumn<QString>("session");
         QTest::addColumn<QString>("id");
-        QTest::newRow("short session") << "0x1234" << "E803";
-        QTest::newRow("non-hex session") << "0x0000000G" << "E803";
-        QTest::newRow("three-digit id") << "0x00000000" << "E80";
-        QTest::newRow("non-hex id") << "0x00000000" << "E8Z3";
+        QTest::newRow("short session") << "0x1234"
+                                       << "E803";
+        QTest::newRow("non-hex session") << "0x0000000G"
+                                         << "E803";
+        QTest::newRow("three-digit id") << "0x00000000"
+                                        << "E80";
+        QTest::newRow("non-hex id") << "0x00000000"
+                                    << "E8Z3";
     }
     void malformedTexts() {
         QFETCH(QString, session);

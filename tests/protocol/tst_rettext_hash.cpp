@@ -19,7 +19,9 @@ private slots:
         QTest::newRow("106") << 106 << QStringLiteral("Ошибка имени пользователя и пароля");
         QTest::newRow("107") << 107 << QStringLiteral("Нет разрешения");
         QTest::newRow("108") << 108 << QStringLiteral("Тайм-аут");
-        QTest::newRow("109") << 109 << QStringLiteral("Поиск не удалось, не найдено ни одного соответствующего файла");
+        QTest::newRow("109")
+            << 109
+            << QStringLiteral("Поиск не удалось, не найдено ни одного соответствующего файла");
         QTest::newRow("110") << 110 << QStringLiteral("Найти успех, вернуть все файлы");
         QTest::newRow("111") << 111 << QStringLiteral("Найти успех, вернуть несколько файлов");
         QTest::newRow("112") << 112 << QStringLiteral("Пользователь уже существует");
@@ -31,8 +33,10 @@ private slots:
         QTest::newRow("118") << 118 << QStringLiteral("Протокол PTZ не установлен");
         QTest::newRow("119") << 119 << QStringLiteral("Не найдено файлов");
         QTest::newRow("120") << 120 << QStringLiteral("Настроен как включенный");
-        QTest::newRow("121") << 121 << QStringLiteral("MEDIA_CHN_NOTCONNECT Цифровой канал не подключен");
-        QTest::newRow("150") << 150 << QStringLiteral("Успешно, устройство необходимо перезагрузить");
+        QTest::newRow("121") << 121
+                             << QStringLiteral("MEDIA_CHN_NOTCONNECT Цифровой канал не подключен");
+        QTest::newRow("150") << 150
+                             << QStringLiteral("Успешно, устройство необходимо перезагрузить");
         QTest::newRow("202") << 202 << QStringLiteral("Пользователь не залогинен");
         QTest::newRow("203") << 203 << QStringLiteral("Пароль неверный");
         QTest::newRow("204") << 204 << QStringLiteral("Незаконный пользователь");
@@ -40,11 +44,18 @@ private slots:
         QTest::newRow("206") << 206 << QStringLiteral("Пользователей в черном списке");
         QTest::newRow("207") << 207 << QStringLiteral("Имя пользователя уже залогинено");
         QTest::newRow("208") << 208 << QStringLiteral("Незаконный ввод");
-        QTest::newRow("209") << 209 << QStringLiteral("Дублирование индекса, если добавляемый пользователь уже существует и т. Д.");
-        QTest::newRow("210") << 210 << QStringLiteral("Объект не существует, когда используется для запроса");
+        QTest::newRow("209")
+            << 209
+            << QStringLiteral(
+                   "Дублирование индекса, если добавляемый пользователь уже существует и т. Д.");
+        QTest::newRow("210") << 210
+                             << QStringLiteral(
+                                    "Объект не существует, когда используется для запроса");
         QTest::newRow("211") << 211 << QStringLiteral("Объект не существует");
         QTest::newRow("212") << 212 << QStringLiteral("Аккаунт используется");
-        QTest::newRow("213") << 213 << QStringLiteral("Подмножество вне диапазона Вне групповых разрешений и т. Д.)");
+        QTest::newRow("213") << 213
+                             << QStringLiteral(
+                                    "Подмножество вне диапазона Вне групповых разрешений и т. Д.)");
         QTest::newRow("214") << 214 << QStringLiteral("Неверный пароль");
         QTest::newRow("215") << 215 << QStringLiteral("Пароли не совпадают");
         QTest::newRow("216") << 216 << QStringLiteral("Зарезервированный аккаунт");
@@ -92,9 +103,11 @@ private slots:
     void passwordHash_data() {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("hash");
-        QTest::newRow("abc") << "abc" << "LkM7s2Ht";
+        QTest::newRow("abc") << "abc"
+                             << "LkM7s2Ht";
         // An empty password is hashed like any other text.
-        QTest::newRow("empty") << "" << "tlJwpbo6";
+        QTest::newRow("empty") << ""
+                               << "tlJwpbo6";
     }
     void passwordHash() {
         QFETCH(QString, password);
@@ -104,7 +117,8 @@ private slots:
 
     void passwordHashAlphabet() {
         static const QRegularExpression form("^[0-9A-Za-z]{8}$");
-        for (const QString& p : {QString(), QString("a"), QString(1000, 'x'), QString("pass word!")})
+        for (const QString& p :
+             {QString(), QString("a"), QString(1000, 'x'), QString("pass word!")})
             QVERIFY2(form.match(PasswordHash(p)).hasMatch(), qPrintable(p));
     }
 };

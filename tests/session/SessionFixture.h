@@ -23,7 +23,8 @@ inline int ListDevice(TForm1& f, devsim::Simulator& sim, int d) {
     e.NetWork_NetCommon_udp =
         QStringLiteral("\"NetWork.NetCommon\" : ") + sim.device(d).section("NetWork.NetCommon");
     // The simulated device listens on a port of its own; the list shows that one.
-    JsonFieldSet(e.NetWork_NetCommon_udp, "", "", "TCPPort", QString::number(sim.device(d).tcpPort()));
+    JsonFieldSet(e.NetWork_NetCommon_udp, "", "", "TCPPort",
+                 QString::number(sim.device(d).tcpPort()));
     f.TableStrings << e;
     const int row = int(f.TableStrings.size());
     f.Table->setRowCount(row);
@@ -63,7 +64,9 @@ inline QString LastJson(devsim::Simulator& sim, const QString& device, const QSt
     return json;
 }
 
-inline void ShowPage(TForm1& f, QWidget* page) { f.PageControl1->setCurrentWidget(page); }
+inline void ShowPage(TForm1& f, QWidget* page) {
+    f.PageControl1->setCurrentWidget(page);
+}
 
 // Opens a session to device `d` from a fresh window and shows `page`.
 inline void OpenSession(TForm1& f, devsim::Simulator& sim, int d, QWidget* page) {
@@ -74,4 +77,6 @@ inline void OpenSession(TForm1& f, devsim::Simulator& sim, int d, QWidget* page)
     QVERIFY(f.SessionOpen());
 }
 
-inline void ClickSave(TForm1& f) { QTest::mouseClick(f.SaveParamButton, Qt::LeftButton); }
+inline void ClickSave(TForm1& f) {
+    QTest::mouseClick(f.SaveParamButton, Qt::LeftButton);
+}

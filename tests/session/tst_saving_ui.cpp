@@ -43,10 +43,12 @@ private slots:
         const int seen = RequestCount(sim, dev);
         ClickSave(f);
         QCOMPARE(Requests(sim, dev, seen),
-                 QStringList({"1004 General.Location", "1004 General.AutoMaintain", "1004 System.TimeZone"}));
+                 QStringList({"1004 General.Location", "1004 General.AutoMaintain",
+                              "1004 System.TimeZone"}));
         const QString sid = f.PanelText(1);
-        QCOMPARE(LastJson(sim, dev, "General.Location"),
-                 SetRequestText("General.Location", sid, WithValue(location, "DateFormat", "DDMMYY")));
+        QCOMPARE(
+            LastJson(sim, dev, "General.Location"),
+            SetRequestText("General.Location", sid, WithValue(location, "DateFormat", "DDMMYY")));
         QCOMPARE(LastJson(sim, dev, "General.AutoMaintain"),
                  SetRequestText("General.AutoMaintain", sid, maintain));
         QCOMPARE(LastJson(sim, dev, "System.TimeZone"),
@@ -78,11 +80,13 @@ private slots:
         const int seen = RequestCount(sim, "127.0.0.72");
         ClickSave(f);
         QCOMPARE(Requests(sim, "127.0.0.72", seen).size(), 11);
-        QCOMPARE(fake.Texts(), QStringList({"Конфигурация не существует\r\nDetect.BlindDetect.[0]"}));
+        QCOMPARE(fake.Texts(),
+                 QStringList({"Конфигурация не существует\r\nDetect.BlindDetect.[0]"}));
 
         // 603 before a 107: the restart question, nothing about the 107.
         fake.shown.clear();
-        sim.device(d).setFaults(FaultsOf("refuse=Detect.MotionDetect.[0]:603,refuse=Detect.LossDetect.[0]:107"));
+        sim.device(d).setFaults(
+            FaultsOf("refuse=Detect.MotionDetect.[0]:603,refuse=Detect.LossDetect.[0]:107"));
         fake.questionAnswers << 1; // Cancel
         ClickSave(f);
         QCOMPARE(fake.Texts(), QStringList({"Требуется перезагрузить устройство"}));
@@ -113,8 +117,9 @@ private slots:
         QCOMPARE(sent.size(), 10);
         QVERIFY(!sent.contains("1004 Detect.Analyze.[0]"));
         QCOMPARE(LastJson(sim, "127.0.0.73", "Detect.MotionDetect.[0]"),
-                 SetRequestText("Detect.MotionDetect.[0]", f.PanelText(1),
-                                WithValue(motion, "Enable", f.MotionDetect->isChecked() ? "true" : "false")));
+                 SetRequestText(
+                     "Detect.MotionDetect.[0]", f.PanelText(1),
+                     WithValue(motion, "Enable", f.MotionDetect->isChecked() ? "true" : "false")));
     }
 
     void networkNameChangeKeepsSession() {
@@ -142,7 +147,8 @@ private slots:
         QVERIFY(f.SessionOpen());
         QCOMPARE(f.CellText(6, 1), QString("Склад"));
         QCOMPARE(LastJson(sim, "127.0.0.74", "NetWork.NetCommon"),
-                 SetRequestText("NetWork.NetCommon", f.PanelText(1), WithValue(common, "HostName", "Склад")));
+                 SetRequestText("NetWork.NetCommon", f.PanelText(1),
+                                WithValue(common, "HostName", "Склад")));
         QVERIFY(sim.device(d).section("NetWork.NetCommon").contains("Склад"));
         QCOMPARE(f.PanelText(3), QString("Настройки успешно сохранены"));
     }
@@ -167,11 +173,13 @@ private slots:
     void wifiAddressChangeEndsSession() {
         devsim::Simulator sim;
         const int d = AddDevice(sim, "camera,ip=127.0.0.77,tcp=0");
-        QVERIFY(sim.device(d).setSection(
-            "NetWork.Wifi",
-            "{ \"Auth\" : \"WPA2PSK\", \"Channel\" : 0, \"Enable\" : true, \"EncrypType\" : \"AES\", "
-            "\"GateWay\" : \"0x0100007F\", \"HostIP\" : \"0x4D00007F\", \"KeyType\" : 1, \"Keys\" : "
-            "\"pw\", \"NetType\" : \"Infra\", \"SSID\" : \"yard\", \"Submask\" : \"0x00FFFFFF\" }"));
+        QVERIFY(sim.device(d).setSection("NetWork.Wifi",
+                                         "{ \"Auth\" : \"WPA2PSK\", \"Channel\" : 0, \"Enable\" : "
+                                         "true, \"EncrypType\" : \"AES\", "
+                                         "\"GateWay\" : \"0x0100007F\", \"HostIP\" : "
+                                         "\"0x4D00007F\", \"KeyType\" : 1, \"Keys\" : "
+                                         "\"pw\", \"NetType\" : \"Infra\", \"SSID\" : \"yard\", "
+                                         "\"Submask\" : \"0x00FFFFFF\" }"));
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;

@@ -37,7 +37,8 @@ private slots:
         DoubleClick(f);
         const QString dev = "127.0.0.61";
         QVERIFY2(fake.Texts().isEmpty(), qPrintable(fake.Texts().join('|')));
-        QCOMPARE(f.PanelText(0), "Подключен 127.0.0.61:" + QString::number(sim.device(d).tcpPort()));
+        QCOMPARE(f.PanelText(0),
+                 "Подключен 127.0.0.61:" + QString::number(sim.device(d).tcpPort()));
         QCOMPARE(f.PanelText(1), QString("0x00000001"));
         QVERIFY(f.RowConnected(1));
         QCOMPARE(Requests(sim, dev), SessionStart + QStringList{"1204 NetWork.RTSP"} + SystemPage);
@@ -55,10 +56,11 @@ private slots:
 
         int seen = RequestCount(sim, dev);
         ShowPage(f, f.TabSheet3);
-        QCOMPARE(Requests(sim, dev, seen),
-                 QStringList({"1204 NetWork.Wifi", "1204 NetWork.NetDHCP.[2]", "1204 NetWork.Nat",
-                              "1204 NetWork.IPAdaptive", "1204 NetWork.NetDNS",
-                              "1204 NetWork.NetDHCP.[0]", "1204 NetWork.NetNTP", "1204 NetWork.PMS"}));
+        QCOMPARE(
+            Requests(sim, dev, seen),
+            QStringList({"1204 NetWork.Wifi", "1204 NetWork.NetDHCP.[2]", "1204 NetWork.Nat",
+                         "1204 NetWork.IPAdaptive", "1204 NetWork.NetDNS",
+                         "1204 NetWork.NetDHCP.[0]", "1204 NetWork.NetNTP", "1204 NetWork.PMS"}));
         seen = RequestCount(sim, dev);
         ShowPage(f, f.TabSheet4);
         QCOMPARE(Requests(sim, dev, seen),
@@ -71,12 +73,12 @@ private slots:
         QVERIFY(f.EventTable->isEnabled() && f.MotionDetect->isEnabled());
         seen = RequestCount(sim, dev);
         ShowPage(f, f.TabSheet2);
-        QCOMPARE(Requests(sim, dev, seen),
-                 QStringList({"1204 AVEnc.Encode", "1204 AVEnc.EncodeStaticParam",
-                              "1204 Camera.ParamEx.[0]", "1204 Camera.ClearFog",
-                              "1204 AVEnc.VideoWidget", "1204 Simplify.Encode",
-                              "5005 EncodeCapability", "1204 AVEnc.SmartH264V2.[0]",
-                              "1204 Camera.Param.[0]"}));
+        QCOMPARE(
+            Requests(sim, dev, seen),
+            QStringList({"1204 AVEnc.Encode", "1204 AVEnc.EncodeStaticParam",
+                         "1204 Camera.ParamEx.[0]", "1204 Camera.ClearFog",
+                         "1204 AVEnc.VideoWidget", "1204 Simplify.Encode", "5005 EncodeCapability",
+                         "1204 AVEnc.SmartH264V2.[0]", "1204 Camera.Param.[0]"}));
         // Every page again: nothing is asked twice.
         seen = RequestCount(sim, dev);
         for (QWidget* page : {f.TabSheet1, f.TabSheet2, f.TabSheet3, f.TabSheet4})
@@ -104,10 +106,10 @@ private slots:
         const QString dev = "127.0.0.62";
         // Network page: no Wi-Fi (flag off: no DHCP [2] either), no address adaptation.
         QCOMPARE(Requests(sim, dev),
-                 SessionStart + QStringList({"1204 NetWork.RTSP", "1204 NetWork.Nat",
-                                             "1204 NetWork.NetDNS", "1204 NetWork.NetDHCP.[0]",
-                                             "1204 NetWork.NetNTP", "1204 NetWork.PMS",
-                                             "1204 NetWork.OnlineUpgrade"}));
+                 SessionStart +
+                     QStringList({"1204 NetWork.RTSP", "1204 NetWork.Nat", "1204 NetWork.NetDNS",
+                                  "1204 NetWork.NetDHCP.[0]", "1204 NetWork.NetNTP",
+                                  "1204 NetWork.PMS", "1204 NetWork.OnlineUpgrade"}));
         QCOMPARE(f.Channel->count(), 4);
         QVERIFY(f.DVRChannel->isEnabled());
         QVERIFY(!f.Wifi->isEnabled() && !f.IPAdapt->isEnabled());
@@ -116,8 +118,8 @@ private slots:
         ShowPage(f, f.TabSheet2);
         QCOMPARE(Requests(sim, dev, seen),
                  QStringList({"1204 NetUse.DigitalEncode.[0]", "1204 NetUse.DigitalAbility.[0]",
-                              "5205 ChannelSystemFunction@SmartH264V2", "1204 AVEnc.SmartH264V2.[0]",
-                              "1204 Camera.Param.[0]",
+                              "5205 ChannelSystemFunction@SmartH264V2",
+                              "1204 AVEnc.SmartH264V2.[0]", "1204 Camera.Param.[0]",
                               "5205 ChannelSystemFunction@SoftPhotoSensitiveMask"}));
         seen = RequestCount(sim, dev);
         ShowPage(f, f.TabSheet4);

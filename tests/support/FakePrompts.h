@@ -20,13 +20,13 @@ public:
     ~FakePrompts() override { SetPrompts(nullptr); }
 
     // Scripted answers, consumed in order.
-    QList<int> questionAnswers;        // index of the button to press
-    QStringList fileAnswers;           // file names (empty text = cancelled)
+    QList<int> questionAnswers; // index of the button to press
+    QStringList fileAnswers;    // file names (empty text = cancelled)
     QList<std::optional<QColor>> colorAnswers;
 
     // What happened.
     QList<Shown> shown;
-    QStringList opened;                // OpenWithDefault arguments
+    QStringList opened; // OpenWithDefault arguments
     QList<QPair<QString, QStringList>> started;
     QStringList unexpected;
 

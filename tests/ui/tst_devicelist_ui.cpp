@@ -53,7 +53,8 @@ class TestDeviceListUi : public QObject {
     Q_OBJECT
     QTemporaryDir home;
 
-    void addDevice(TForm1& f, const QString& name, const QString& ip, const QString& mac = QString()) {
+    void addDevice(TForm1& f, const QString& name, const QString& ip,
+                   const QString& mac = QString()) {
         AnswerDialog(f.Form2, nullptr, name, ip, "34567", true, mac);
         QTest::mouseClick(f.Add, Qt::LeftButton);
     }
@@ -209,7 +210,8 @@ private slots:
         const QString path = home.filePath("bad.csv");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("header\r\n10.0.0.1;1;;;one\r\n10.0.0.2;2;;;two\r\nnot-an-ip;3\r\n10.0.0.4;4\r\n");
+        file.write(
+            "header\r\n10.0.0.1;1;;;one\r\n10.0.0.2;2;;;two\r\nnot-an-ip;3\r\n10.0.0.4;4\r\n");
         file.close();
         TForm1 f;
         f.show();
@@ -289,7 +291,8 @@ private slots:
                               QString(30, '-'), "Есть в cam2 и нет в cam1", " \"A\" : false",
                               QString(30, '-')}));
         f.CompareButtonClick();
-        QCOMPARE(f.CompareMemo->toPlainText(), QString("Изменения строк:\n \"A\" : true -->  \"A\" : false"));
+        QCOMPARE(f.CompareMemo->toPlainText(),
+                 QString("Изменения строк:\n \"A\" : true -->  \"A\" : false"));
         f.ClearButtonClick();
         QVERIFY(f.Memo1->toPlainText().isEmpty() && f.CompareMemo->toPlainText().isEmpty());
     }

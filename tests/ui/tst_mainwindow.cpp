@@ -1,6 +1,6 @@
+#include "DeviceGrid.h"
 #include "FakePrompts.h"
 #include "IniFile.h"
-#include "DeviceGrid.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Widgets.h"
@@ -27,8 +27,7 @@ class TestMainWindow : public QObject {
     QTemporaryDir home;
     QString iniPath() const { return home.filePath("Torvin_LQ.ini"); }
 
-    template <typename T>
-    static T* child(QWidget& w, const char* name) {
+    template <typename T> static T* child(QWidget& w, const char* name) {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
         if (!c)
             qWarning("no control %s", name);
@@ -41,15 +40,52 @@ private slots:
 
     void frameControls() {
         TForm1 form;
-        const char* names[] = {
-            "Panel3", "User", "Password", "NewPassword", "ChangePassButton", "StartIP",
-            "AutorenumButton", "SelectInterfaces", "SelectIP", "HeaderImage", "Panel4",
-            "SobelPanel", "Table", "PopupMenu1", "Panel5", "ScanButton", "Add", "Import", "Export",
-            "Sorting", "FocusLabel", "FocusTrack", "Sobel", "PageControl1", "Panel1",
-            "RtspPlayButton", "WebSnapButton", "GetSnapButton", "VideoButton", "PhotoButton",
-            "ExitButton", "OpenDirButton", "UpdateButton", "SaveParamButton", "Channel",
-            "StreamType", "StatusBar1", "GoHome", "LogMemo1", "LogEnable", "TimerUDP",
-            "TimerKeepAlive", "FPSTimer", "WifiTable", "EventTable", "WifiGroupBox"};
+        const char* names[] = {"Panel3",
+                               "User",
+                               "Password",
+                               "NewPassword",
+                               "ChangePassButton",
+                               "StartIP",
+                               "AutorenumButton",
+                               "SelectInterfaces",
+                               "SelectIP",
+                               "HeaderImage",
+                               "Panel4",
+                               "SobelPanel",
+                               "Table",
+                               "PopupMenu1",
+                               "Panel5",
+                               "ScanButton",
+                               "Add",
+                               "Import",
+                               "Export",
+                               "Sorting",
+                               "FocusLabel",
+                               "FocusTrack",
+                               "Sobel",
+                               "PageControl1",
+                               "Panel1",
+                               "RtspPlayButton",
+                               "WebSnapButton",
+                               "GetSnapButton",
+                               "VideoButton",
+                               "PhotoButton",
+                               "ExitButton",
+                               "OpenDirButton",
+                               "UpdateButton",
+                               "SaveParamButton",
+                               "Channel",
+                               "StreamType",
+                               "StatusBar1",
+                               "GoHome",
+                               "LogMemo1",
+                               "LogEnable",
+                               "TimerUDP",
+                               "TimerKeepAlive",
+                               "FPSTimer",
+                               "WifiTable",
+                               "EventTable",
+                               "WifiGroupBox"};
         for (const char* n : names)
             QVERIFY2(form.findChild<QObject*>(QString::fromLatin1(n)), n);
         QVERIFY(form.windowTitle().startsWith("Torvin_LQ Portable version (2020)"));
@@ -64,8 +100,9 @@ private slots:
             menu << a->text();
         QCOMPARE(menu, QStringList({"Select All", "Cancel All", "Add", "Edit", "Delete", "Clear",
                                     "Impport", "Export", "Sort"}));
-        for (QWidget* hidden : {static_cast<QWidget*>(form.TelnetEnButton), static_cast<QWidget*>(form.DumpPart),
-                                static_cast<QWidget*>(form.ClearMtdButton)})
+        for (QWidget* hidden :
+             {static_cast<QWidget*>(form.TelnetEnButton), static_cast<QWidget*>(form.DumpPart),
+              static_cast<QWidget*>(form.ClearMtdButton)})
             QVERIFY(hidden->isHidden());
     }
 
@@ -184,9 +221,9 @@ private slots:
         const int w = form.Table->columnWidth(4);
         QCOMPARE(form.Table->columnWidth(5), w);
         QCOMPARE(form.Table->columnWidth(6), w);
-        QCOMPARE(w, TForm1::StretchColumnWidth(form.Table->width(), form.Table->columnWidth(0),
-                                               form.Table->columnWidth(1), form.Table->columnWidth(2),
-                                               form.Table->columnWidth(3)));
+        QCOMPARE(w, TForm1::StretchColumnWidth(
+                        form.Table->width(), form.Table->columnWidth(0), form.Table->columnWidth(1),
+                        form.Table->columnWidth(2), form.Table->columnWidth(3)));
     }
 
     void desktopActionsGoThroughPrompts() {
