@@ -2,72 +2,81 @@
 
 #include "DeviceSession.h"
 #include "JsonText.h"
+#include "Maintenance.h"
+#include "RetCode.h"
 
 const QList<SectionDef>& SectionTable() {
     using T = TableString;
     using P = PageKind;
+    using S = SectionId;
+    // clang-format off
     static const QList<SectionDef> table = {
-        {1, P::System, "General.Location", false, &T::General_Location, ""},
-        {2, P::System, "General.AutoMaintain", false, &T::General_AutoMaintain, ""},
-        {3, P::System, "System.TimeZone", false, &T::System_TimeZone, "SupportTimeZone"},
-        {4, P::System, "NetWork.OnlineUpgrade", false, &T::NetWork_OnlineUpgrade,
-         "SupportCloudUpgrade"},
-        {5, P::Camera, "AVEnc.Encode", false, &T::AVEnc_Encode, ""},
-        {6, P::Camera, "AVEnc.EncodeStaticParam", false, &T::AVEnc_EncodeStaticParam, ""},
-        {7, P::Camera, "Camera.ParamEx.[", true, &T::Camera_ParamEx, ""},
-        {8, P::Camera, "Camera.ClearFog", false, &T::Camera_ClearFog, ""},
-        {9, P::Camera, "AVEnc.VideoWidget", false, &T::AVEnc_VideoWidget, ""},
-        {10, P::Camera, "Simplify.Encode", false, &T::Simplify_Encode, ""},
-        {11, P::Camera, "EncodeCapability", false, &T::Encode_Capability, ""},
-        {12, P::Camera, "AVEnc.SmartH264V2.[", true, &T::AVEnc_SmartH264V2, ""},
-        {13, P::Camera, "AVEnc.SmartH264.[", true, &T::AVEnc_SmartH264, ""},
-        {14, P::Camera, "Camera.Param.[", true, &T::Camera_Param, ""},
-        {15, P::Network, "NetWork.NetCommon", false, &T::NetWork_NetCommon_tcp, ""},
-        {16, P::Network, "NetWork.Wifi", false, &T::NetWork_Wifi, "NetWifi"},
-        {17, P::Network, "NetWork.NetDHCP.[2]", false, &T::NetWork_NetDHCP_Wifi, "NetDHCP"},
-        {18, P::Network, "NetWork.Nat", false, &T::NetWork_Nat, "NetNat"},
-        {19, P::Network, "NetWork.IPAdaptive", false, &T::NetWork_IPAdaptive, "IPAdaptive"},
-        {20, P::Network, "NetWork.NetDNS", false, &T::NetWork_NetDNS, "NetDNS"},
-        {21, P::Network, "NetWork.NetDHCP.[0]", false, &T::NetWork_NetDHCP_Lan, "NetDHCP"},
-        {22, P::Network, "NetWork.NetNTP", false, &T::NetWork_NetNTP, "NetNTP"},
-        {23, P::Network, "NetWork.PMS", false, &T::NetWork_PMS, "NetPMS"},
-        {24, P::Network, "NetWork.RTSP", false, &T::NetWork_RTSP, "NetRTSP"},
-        {25, P::Network, "NetWork.OnlineUpgrade", false, &T::NetWork_OnlineUpgrade,
-         "SupportCloudUpgrade"},
-        {26, P::Alarm, "Detect.MotionDetect.[", true, &T::Detect_MotionDetect, "MotionDetect"},
-        {27, P::Alarm, "Detect.LossDetect.[", true, &T::Detect_LossDetect, "LossDetect"},
-        {28, P::Alarm, "Detect.BlindDetect.[", true, &T::Detect_BlindDetect, "BlindDetect"},
-        {29, P::Alarm, "Detect.Analyze.[", true, &T::Detect_Analyze, "VideoAnalyze"},
-        {30, P::Alarm, "Detect.HumanDetection.[", true, &T::Detect_HumanDetection, "HumanDection"},
-        {31, P::Alarm, "Alarm.LocalAlarm.[0]", false, &T::Alarm_LocalAlarm, "AlarmConfig"},
-        {32, P::Alarm, "Alarm.NetIPConflict", false, &T::Alarm_NetIPConflict, "NetIpConflict"},
-        {33, P::Alarm, "Alarm.NetAbort", false, &T::Alarm_NetAbort, "NetAbort"},
-        {34, P::Alarm, "Storage.StorageFailure", false, &T::Storage_StorageFailure,
-         "StorageFailure"},
-        {35, P::Alarm, "Storage.StorageLowSpace", false, &T::Storage_StorageLowSpace,
-         "StorageLowSpace"},
-        {36, P::Alarm, "Storage.StorageNotExist", false, &T::Storage_StorageNotExist,
-         "StorageNotExist"},
+        {S::GeneralLocation, P::System, "General.Location", false, &T::General_Location, ""},
+        {S::GeneralAutoMaintain, P::System, "General.AutoMaintain", false, &T::General_AutoMaintain, ""},
+        {S::SystemTimeZone, P::System, "System.TimeZone", false, &T::System_TimeZone, "SupportTimeZone"},
+        {S::SystemOnlineUpgrade, P::System, "NetWork.OnlineUpgrade", false, &T::NetWork_OnlineUpgrade, "SupportCloudUpgrade"},
+        {S::AVEncEncode, P::Camera, "AVEnc.Encode", false, &T::AVEnc_Encode, ""},
+        {S::AVEncEncodeStaticParam, P::Camera, "AVEnc.EncodeStaticParam", false, &T::AVEnc_EncodeStaticParam, ""},
+        {S::CameraParamEx, P::Camera, "Camera.ParamEx.[", true, &T::Camera_ParamEx, ""},
+        {S::CameraClearFog, P::Camera, "Camera.ClearFog", false, &T::Camera_ClearFog, ""},
+        {S::AVEncVideoWidget, P::Camera, "AVEnc.VideoWidget", false, &T::AVEnc_VideoWidget, ""},
+        {S::SimplifyEncode, P::Camera, "Simplify.Encode", false, &T::Simplify_Encode, ""},
+        {S::EncodeCapability, P::Camera, "EncodeCapability", false, &T::Encode_Capability, ""},
+        {S::SmartH264V2, P::Camera, "AVEnc.SmartH264V2.[", true, &T::AVEnc_SmartH264V2, ""},
+        {S::SmartH264, P::Camera, "AVEnc.SmartH264.[", true, &T::AVEnc_SmartH264, ""},
+        {S::CameraParam, P::Camera, "Camera.Param.[", true, &T::Camera_Param, ""},
+        {S::NetCommon, P::Network, "NetWork.NetCommon", false, &T::NetWork_NetCommon_tcp, ""},
+        {S::Wifi, P::Network, "NetWork.Wifi", false, &T::NetWork_Wifi, "NetWifi"},
+        {S::NetDHCPWifi, P::Network, "NetWork.NetDHCP.[2]", false, &T::NetWork_NetDHCP_Wifi, "NetDHCP"},
+        {S::Nat, P::Network, "NetWork.Nat", false, &T::NetWork_Nat, "NetNat"},
+        {S::IPAdaptive, P::Network, "NetWork.IPAdaptive", false, &T::NetWork_IPAdaptive, "IPAdaptive"},
+        {S::NetDNS, P::Network, "NetWork.NetDNS", false, &T::NetWork_NetDNS, "NetDNS"},
+        {S::NetDHCPLan, P::Network, "NetWork.NetDHCP.[0]", false, &T::NetWork_NetDHCP_Lan, "NetDHCP"},
+        {S::NetNTP, P::Network, "NetWork.NetNTP", false, &T::NetWork_NetNTP, "NetNTP"},
+        {S::PMS, P::Network, "NetWork.PMS", false, &T::NetWork_PMS, "NetPMS"},
+        {S::RTSP, P::Network, "NetWork.RTSP", false, &T::NetWork_RTSP, "NetRTSP"},
+        {S::NetworkOnlineUpgrade, P::Network, "NetWork.OnlineUpgrade", false, &T::NetWork_OnlineUpgrade, "SupportCloudUpgrade"},
+        {S::MotionDetect, P::Alarm, "Detect.MotionDetect.[", true, &T::Detect_MotionDetect, "MotionDetect"},
+        {S::LossDetect, P::Alarm, "Detect.LossDetect.[", true, &T::Detect_LossDetect, "LossDetect"},
+        {S::BlindDetect, P::Alarm, "Detect.BlindDetect.[", true, &T::Detect_BlindDetect, "BlindDetect"},
+        {S::Analyze, P::Alarm, "Detect.Analyze.[", true, &T::Detect_Analyze, "VideoAnalyze"},
+        {S::HumanDetection, P::Alarm, "Detect.HumanDetection.[", true, &T::Detect_HumanDetection, "HumanDection"},
+        {S::LocalAlarm, P::Alarm, "Alarm.LocalAlarm.[0]", false, &T::Alarm_LocalAlarm, "AlarmConfig"},
+        {S::NetIPConflict, P::Alarm, "Alarm.NetIPConflict", false, &T::Alarm_NetIPConflict, "NetIpConflict"},
+        {S::NetAbort, P::Alarm, "Alarm.NetAbort", false, &T::Alarm_NetAbort, "NetAbort"},
+        {S::StorageFailure, P::Alarm, "Storage.StorageFailure", false, &T::Storage_StorageFailure, "StorageFailure"},
+        {S::StorageLowSpace, P::Alarm, "Storage.StorageLowSpace", false, &T::Storage_StorageLowSpace, "StorageLowSpace"},
+        {S::StorageNotExist, P::Alarm, "Storage.StorageNotExist", false, &T::Storage_StorageNotExist, "StorageNotExist"},
     };
+    // clang-format on
     return table;
 }
 
-const SectionDef& SectionByNo(int no) {
-    return SectionTable().at(no - 1);
+const SectionDef& Section(SectionId id) {
+    return SectionTable().at(int(id) - 1);
 }
 
-QString SectionName(const SectionDef& s, const TableString& device, int channel) {
+QString SectionName(SectionId id, const TableString& device, int channel) {
     if (device.Channel != 1) {
         // A recorder's encoding and its abilities come per channel.
-        if (s.no == 10)
+        if (id == SectionId::SimplifyEncode)
             return QStringLiteral("NetUse.DigitalEncode.[%1]").arg(channel);
-        if (s.no == 11)
+        if (id == SectionId::EncodeCapability)
             return QStringLiteral("NetUse.DigitalAbility.[%1]").arg(channel);
     }
+    const SectionDef& s = Section(id);
     QString name = QString::fromLatin1(s.name);
     if (s.perChannel)
         name += QString::number(channel) + u']';
     return name;
+}
+
+QString& Kept(TableString& device, SectionId id) {
+    return device.*Section(id).field;
+}
+
+const QString& Kept(const TableString& device, SectionId id) {
+    return device.*Section(id).field;
 }
 
 bool Flag(const TableString& device, const QString& name) {
@@ -92,24 +101,42 @@ bool SmartSupport(DeviceSession& session, const TableString& device, int channel
     return ChannelAbility(session, name, channel) == QLatin1String("1");
 }
 
+QList<SectionId> LoadPlan(PageKind page, const TableString& device) {
+    // Sections a recorder does not have per camera.
+    static const QList<SectionId> cameraOnly = {
+        SectionId::AVEncEncode, SectionId::AVEncEncodeStaticParam, SectionId::CameraParamEx,
+        SectionId::CameraClearFog, SectionId::AVEncVideoWidget};
+    QList<SectionId> plan;
+    for (const SectionDef& s : SectionTable()) {
+        if (s.page != page)
+            continue;
+        if (device.Channel != 1 && cameraOnly.contains(s.id))
+            continue;
+        plan << s.id;
+    }
+    return plan;
+}
+
 namespace {
 
 // Fetches one section and keeps it; true when the device gave it.
-bool Fetch(DeviceSession& session, TableString& device, const SectionDef& s, int channel,
+bool Fetch(DeviceSession& session, TableString& device, SectionId id, int channel,
            PageLoadHooks& hooks) {
-    const QString name = SectionName(s, device, channel);
-    const bool ability = s.no == 11 && device.Channel == 1;
+    const QString name = SectionName(id, device, channel);
+    // A camera lists its encoding choices among its abilities.
+    const bool ability = id == SectionId::EncodeCapability && device.Channel == 1;
     const DeviceSession::Section got =
         session.GetSection(name, QString::fromLatin1(ability ? MsgId::Ability : MsgId::ConfigGet));
-    if (got.ret != QLatin1String("100"))
+    if (!IsSuccess(got.ret))
         return false;
-    device.*s.field = got.object;
-    hooks.SectionLoaded(s.no);
+    Kept(device, id) = got.object;
+    hooks.SectionLoaded(id);
     return true;
 }
 
-bool Wanted(const TableString& device, const SectionDef& s) {
-    return (device.*s.field).isEmpty() &&
+bool Wanted(const TableString& device, SectionId id) {
+    const SectionDef& s = Section(id);
+    return Kept(device, id).isEmpty() &&
            (*s.flag == '\0' || Flag(device, QString::fromLatin1(s.flag)));
 }
 
@@ -117,58 +144,69 @@ bool Wanted(const TableString& device, const SectionDef& s) {
 
 void LoadPageSections(PageKind page, DeviceSession& session, TableString& device, int channel,
                       PageLoadHooks& hooks) {
-    for (const SectionDef& s : SectionTable()) {
-        if (s.page != page)
-            continue;
-        switch (s.no) {
-        case 1:
+    for (const SectionId id : LoadPlan(page, device)) {
+        switch (id) {
+        case SectionId::GeneralLocation:
             if (device.General_Location.isEmpty()) {
                 const QString reply = session.NamedRequest(QStringLiteral("MultiLanguage"),
                                                            QString::fromLatin1(MsgId::Ability));
                 hooks.LanguagesLoaded(JsonListToStrings(JsonField(
                     reply, QString(), QString(), QStringLiteral("MultiLanguage"), QString())));
-                Fetch(session, device, s, channel, hooks);
+                Fetch(session, device, id, channel, hooks);
             }
-            continue;
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-            if (device.Channel == 1 && Wanted(device, s))
-                Fetch(session, device, s, channel, hooks);
-            continue;
-        case 12:
-            if (Wanted(device, s) &&
+            break;
+        case SectionId::SmartH264V2:
+            if (Wanted(device, id) &&
                 SmartSupport(session, device, channel, QStringLiteral("SmartH264V2")))
-                Fetch(session, device, s, channel, hooks);
-            continue;
-        case 13:
-            if (Wanted(device, s) && device.AVEnc_SmartH264V2.isEmpty() &&
+                Fetch(session, device, id, channel, hooks);
+            break;
+        case SectionId::SmartH264:
+            if (Wanted(device, id) && device.AVEnc_SmartH264V2.isEmpty() &&
                 SmartSupport(session, device, channel, QStringLiteral("SmartH264")))
-                Fetch(session, device, s, channel, hooks);
-            continue;
-        case 16:
-            if (Wanted(device, s)) {
-                Fetch(session, device, s, channel, hooks);
+                Fetch(session, device, id, channel, hooks);
+            break;
+        case SectionId::Wifi:
+            if (Wanted(device, id)) {
+                Fetch(session, device, id, channel, hooks);
                 // The Wi-Fi DHCP switch comes with every Wi-Fi attempt.
                 if (Flag(device, QStringLiteral("NetDHCP")))
-                    Fetch(session, device, SectionByNo(17), channel, hooks);
+                    Fetch(session, device, SectionId::NetDHCPWifi, channel, hooks);
             }
-            continue;
-        case 17:
-            continue;
+            break;
+        case SectionId::NetDHCPWifi:
+            break; // asked for together with the Wi-Fi section
         default:
-            if (Wanted(device, s))
-                Fetch(session, device, s, channel, hooks);
+            if (Wanted(device, id))
+                Fetch(session, device, id, channel, hooks);
         }
     }
 }
 
 void SaveOutcome::Collect(const QString& section, const QString& ret) {
-    if (!R.isEmpty() && R != QLatin1String("100"))
+    if (!R.isEmpty() && !IsSuccess(R))
         return;
     R = ret;
-    if (R != QLatin1String("100"))
+    if (!IsSuccess(R))
         F = section;
+}
+
+SaveResult SendWrites(DeviceSession& session, const QList<SectionWrite>& writes) {
+    SaveResult result;
+    for (const SectionWrite& w : writes) {
+        switch (w.kind) {
+        case SectionWrite::Kind::Set:
+            result.outcome.Collect(w.name, session.SetSection(w.name, w.text));
+            break;
+        case SectionWrite::Kind::TimeSetting:
+            result.outcome.Collect(w.name, SetDeviceTimeRet(session, w.text));
+            break;
+        case SectionWrite::Kind::AddressChange:
+            // The device answers from its new address, if at all: nothing to wait for.
+            session.SetSection(w.name, w.text, false);
+            session.Disconnect();
+            result.sessionEnded = true;
+            return result;
+        }
+    }
+    return result;
 }

@@ -11,9 +11,49 @@ class DeviceSession;
 // The configuration pages that show device sections.
 enum class PageKind { System, Camera, Network, Alarm, Other };
 
+// The configuration sections the pages load and save, in the loader's order.
+enum class SectionId {
+    GeneralLocation = 1,
+    GeneralAutoMaintain,
+    SystemTimeZone,
+    SystemOnlineUpgrade, // "NetWork.OnlineUpgrade" as the System page asks for it
+    AVEncEncode,
+    AVEncEncodeStaticParam,
+    CameraParamEx,
+    CameraClearFog,
+    AVEncVideoWidget,
+    SimplifyEncode,   // a recorder's channel: "NetUse.DigitalEncode.[n]"
+    EncodeCapability, // a recorder's channel: "NetUse.DigitalAbility.[n]"
+    SmartH264V2,
+    SmartH264,
+    CameraParam,
+    NetCommon,
+    Wifi,
+    NetDHCPWifi,
+    Nat,
+    IPAdaptive,
+    NetDNS,
+    NetDHCPLan,
+    NetNTP,
+    PMS,
+    RTSP,
+    NetworkOnlineUpgrade, // the same section as the Network page asks for it
+    MotionDetect,
+    LossDetect,
+    BlindDetect,
+    Analyze,
+    HumanDetection,
+    LocalAlarm,
+    NetIPConflict,
+    NetAbort,
+    StorageFailure,
+    StorageLowSpace,
+    StorageNotExist,
+};
+
 // One configuration section of a page, as the loader fetches it.
 struct SectionDef {
-    int no; // the loader's order
+    SectionId id;
     PageKind page;
     const char* name;            // fixed name, or the base of a per-channel name ("Camera.Param.[")
     bool perChannel;             // the channel index and "]" follow the base
@@ -22,20 +62,30 @@ struct SectionDef {
 };
 
 const QList<SectionDef>& SectionTable();
-const SectionDef& SectionByNo(int no);
+const SectionDef& Section(SectionId id);
 
 // The name a section is requested and kept under for this device and channel index.
-QString SectionName(const SectionDef& s, const TableString& device, int channel);
+QString SectionName(SectionId id, const TableString& device, int channel);
+
+// The kept text of a section in the device record.
+QString& Kept(TableString& device, SectionId id);
+const QString& Kept(const TableString& device, SectionId id);
 
 // A capability flag of the device: its "SystemFunction" key reads "true".
 bool Flag(const TableString& device, const QString& name);
+
+// The sections a page may ask for, in order, for this device: a recorder (more than one
+// channel) has no per-camera encoding, picture-extension, fog and overlay sections. Whether
+// each one is asked for is decided as the loader goes (already kept, capability flags,
+// smart-encoding support).
+QList<SectionId> LoadPlan(PageKind page, const TableString& device);
 
 // What the loader tells the window while it works.
 class PageLoadHooks {
 public:
     virtual ~PageLoadHooks() = default;
-    // The section `no` was just stored in the device record: fill its controls.
-    virtual void SectionLoaded(int no) = 0;
+    // The section was just stored in the device record: fill its controls.
+    virtual void SectionLoaded(SectionId id) = 0;
     // The device's own language list, asked for before "General.Location".
     virtual void LanguagesLoaded(const QStringList& languages) = 0;
 };
@@ -61,3 +111,25 @@ struct SaveOutcome {
     QString F; // the section that produced a refusal
     void Collect(const QString& section, const QString& ret);
 };
+
+// One request of a page save, in the order the page sends them.
+struct SectionWrite {
+    enum class Kind {
+        Set,           // the kept text sent whole with the configuration set
+        TimeSetting,   // the PC's time ("OPTimeSetting"); `text` is the time
+        AddressChange, // the configuration set without waiting; the session ends after it
+    };
+    Kind kind = Kind::Set;
+    QString name; // the section's name as sent ("Camera.Param.[0]")
+    QString text;
+};
+
+// What a page's save sequence came to.
+struct SaveResult {
+    SaveOutcome outcome;
+    bool sessionEnded = false; // an address change was sent and the session closed
+};
+
+// Sends the writes in order on the session; refusals do not stop the sequence, an address
+// change ends it (and the session). Exchange errors propagate.
+SaveResult SendWrites(DeviceSession& session, const QList<SectionWrite>& writes);

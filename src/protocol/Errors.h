@@ -29,5 +29,18 @@ public:
     using MessageError::MessageError;
 };
 
+// An exchange that ran past its overall deadline: the device kept the line busy (bytes
+// trickling in, or packets that are not the reply) without answering in time.
+class ExchangeDeadlineError : public ExchangeError {
+public:
+    ExchangeDeadlineError(QString message, int strayPackets)
+        : ExchangeError(std::move(message)), m_strayPackets(strayPackets) {}
+    // Packets read and dropped because they were not the reply (or not packets at all).
+    int strayPackets() const { return m_strayPackets; }
+
+private:
+    int m_strayPackets;
+};
+
 // The text of whichever of the two errors was raised, for catch blocks that treat them alike.
 QString ErrorText(const std::exception& e);

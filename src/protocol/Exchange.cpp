@@ -4,13 +4,19 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QMutex>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTcpSocket>
+#include <QThread>
 
 namespace {
 
+QMutex g_sinkMutex;
 ExchangeLogSink* g_sink = nullptr;
+QPointer<QObject> g_sinkContext;
+bool g_sinkHasContext = false;
 
 const char* const ReadTimeoutProperty = "torvinReadTimeout";
 constexpr int DefaultReadTimeout = 3000;
@@ -41,13 +47,39 @@ private:
 
 } // namespace
 
-void SetExchangeLogSink(ExchangeLogSink* sink) {
+void SetExchangeLogSink(ExchangeLogSink* sink, QObject* context) {
+    QMutexLocker lock(&g_sinkMutex);
     g_sink = sink;
+    g_sinkContext = context;
+    g_sinkHasContext = context != nullptr;
 }
 
 void AddLog(const QString& text) {
-    if (g_sink && g_sink->LogEnabled())
-        g_sink->AppendLine(MaskSecrets(text));
+    QMutexLocker lock(&g_sinkMutex);
+    ExchangeLogSink* const sink = g_sink;
+    if (!sink || !sink->LogEnabled())
+        return;
+    const QString line = MaskSecrets(text);
+    if (!g_sinkHasContext ||
+        (g_sinkContext && g_sinkContext->thread() == QThread::currentThread())) {
+        lock.unlock();
+        sink->AppendLine(line);
+        return;
+    }
+    if (!g_sinkContext)
+        return;
+    // Another thread: the line goes to the context's thread, in the order logged. The sink
+    // is looked up again there, in case it was replaced meanwhile.
+    QMetaObject::invokeMethod(
+        g_sinkContext.data(),
+        [line] {
+            QMutexLocker again(&g_sinkMutex);
+            ExchangeLogSink* const now = g_sink;
+            again.unlock();
+            if (now)
+                now->AppendLine(line);
+        },
+        Qt::QueuedConnection);
 }
 
 void AddLogSeparator() {
@@ -111,7 +143,32 @@ QByteArray ReadExactly(QTcpSocket* c, qint64 count) {
     return ReadExactly(static_cast<QIODevice*>(c), count, ReadTimeout(c));
 }
 
-QByteArray ReadExactly(QIODevice* device, qint64 count, int timeoutMs) {
+namespace {
+
+// The wait for the next arrival: the read time-out, cut short by the deadline.
+int WaitMs(int timeoutMs, const QDeadlineTimer& deadline) {
+    if (deadline.isForever())
+        return timeoutMs;
+    return int(qBound<qint64>(0, deadline.remainingTime(), qint64(timeoutMs)));
+}
+
+[[noreturn]] void DeadlinePassed(int strayPackets) {
+    if (strayPackets > 0)
+        throw ExchangeDeadlineError(
+            QStringLiteral("No reply in time: the device sent %1 packet(s) that were not the "
+                           "reply")
+                .arg(strayPackets),
+            strayPackets);
+    throw ExchangeDeadlineError(QStringLiteral("No reply in time: the device sends too slowly"), 0);
+}
+
+// Set while ReadReply runs, so that a deadline met inside ReadExactly can say what came.
+thread_local int t_strayPackets = 0;
+
+} // namespace
+
+QByteArray ReadExactly(QIODevice* device, qint64 count, int timeoutMs,
+                       const QDeadlineTimer& deadline) {
     auto* const c = qobject_cast<QAbstractSocket*>(device);
     QByteArray out;
     while (out.size() < count) {
@@ -128,16 +185,25 @@ QByteArray ReadExactly(QIODevice* device, qint64 count, int timeoutMs) {
             if (n > 0)
                 continue;
         }
+        if (!deadline.isForever() && deadline.hasExpired())
+            DeadlinePassed(t_strayPackets);
+        const int wait = WaitMs(timeoutMs, deadline);
+        const bool cutShort = wait < timeoutMs; // the deadline, not the read time-out, ends it
         if (!c) {
-            if (!device->waitForReadyRead(timeoutMs) && device->bytesAvailable() <= 0)
+            if (!device->waitForReadyRead(wait) && device->bytesAvailable() <= 0) {
+                if (cutShort)
+                    DeadlinePassed(t_strayPackets);
                 throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
+            }
             continue;
         }
         if (c->state() != QAbstractSocket::ConnectedState)
             throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
-        if (!c->waitForReadyRead(timeoutMs)) {
+        if (!c->waitForReadyRead(wait)) {
             if (c->bytesAvailable() > 0)
                 continue;
+            if (c->state() == QAbstractSocket::ConnectedState && cutShort)
+                DeadlinePassed(t_strayPackets);
             if (c->state() != QAbstractSocket::ConnectedState ||
                 c->error() == QAbstractSocket::RemoteHostClosedError)
                 throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
@@ -152,10 +218,15 @@ QByteArray ReadExactly(QIODevice* device, qint64 count, int timeoutMs) {
 QByteArray ReadReply(QIODevice* device, int timeoutMs, int replyId, const QString& caption,
                      const std::function<QString()>& timeLine) {
     const bool logging = bool(timeLine);
+    const QDeadlineTimer deadline(qint64(timeoutMs) * ReplyDeadlineFactor);
+    t_strayPackets = 0;
     QElapsedTimer clock;
     for (;;) {
+        // A device that keeps the buffer full of other packets is stopped here.
+        if (deadline.hasExpired())
+            DeadlinePassed(t_strayPackets);
         clock.start();
-        QByteArray packet = ReadExactly(device, Packet::HeaderSize, timeoutMs);
+        QByteArray packet = ReadExactly(device, Packet::HeaderSize, timeoutMs, deadline);
         const PacketHeader h = ReadHeader(packet);
         if (logging) {
             AddLog(timeLine());
@@ -168,7 +239,7 @@ QByteArray ReadReply(QIODevice* device, int timeoutMs, int replyId, const QStrin
             if (h.length > Packet::MaxPayload)
                 throw ExchangeError(
                     QStringLiteral("Payload length %1 exceeds the limit").arg(h.length));
-            packet = ReadExactly(device, h.length, timeoutMs);
+            packet = ReadExactly(device, h.length, timeoutMs, deadline);
             if (logging) {
                 AddLog(BytesToText(packet, 0));
                 AddLog(QStringLiteral("Время чтения: ") + QString::number(clock.elapsed()) +
@@ -178,6 +249,7 @@ QByteArray ReadReply(QIODevice* device, int timeoutMs, int replyId, const QStrin
         }
         if (h.id == replyId)
             return packet;
+        ++t_strayPackets;
     }
 }
 

@@ -4,11 +4,13 @@
 #include "Packet.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
 
 class QIODevice;
+class QObject;
 class QTcpSocket;
 
 // What differs on the session's main connection: the window provides it, worker
@@ -25,16 +27,21 @@ public:
     virtual void ProcessEvents() = 0;
 };
 
-// Where exchange-log lines go (the Log page). Only used from the user-interface thread.
+// Where exchange-log lines go (the Log page). LogEnabled may be asked from any thread;
+// AppendLine runs on the thread of the context object the sink was set with.
 class ExchangeLogSink {
 public:
     virtual ~ExchangeLogSink() = default;
     virtual bool LogEnabled() const = 0;
     virtual void AppendLine(const QString& line) = 0;
 };
-void SetExchangeLogSink(ExchangeLogSink* sink);
+// `context` (the window) owns the thread lines are delivered on; lines logged on another
+// thread are queued to it, and dropped if the context is gone by then. Without a context
+// lines are appended on the calling thread.
+void SetExchangeLogSink(ExchangeLogSink* sink, QObject* context = nullptr);
 
 // Appends a line to the exchange log when logging is on. Password values are masked.
+// Safe to call from any thread.
 void AddLog(const QString& text);
 // Appends the separator line of 72 asterisks under the same condition.
 void AddLogSeparator();
@@ -56,6 +63,10 @@ QString MaskSecrets(const QString& text);
 void SetReadTimeout(QTcpSocket* connection, int milliseconds);
 int ReadTimeout(const QTcpSocket* connection);
 
+// Reading one reply may take at most this many read time-outs in all, however the device
+// spreads its bytes or how many other packets it sends first.
+constexpr int ReplyDeadlineFactor = 3;
+
 // Sends one request and, when `wait` is true, reads packets until the reply to it
 // (the request's id plus one) and leaves its payload, or its 20-byte header when it has
 // none, in `reply`. With `hooks` (the main connection) it pauses the keep-alive, logs
@@ -70,16 +81,19 @@ void SendCommand(QTcpSocket* connection, const QString& sessionText, const QStri
 // Reads exactly `count` bytes, waiting at most the connection's read time-out for each
 // arrival. Raises ExchangeError on a time-out or a closed connection.
 QByteArray ReadExactly(QTcpSocket* connection, qint64 count);
-// The same over any device, waiting at most `timeoutMs` for each arrival; a device that
-// is not a socket and has nothing more to give counts as a closed connection. The buffer
-// grows with the bytes that arrive, never ahead of them from `count`.
-QByteArray ReadExactly(QIODevice* device, qint64 count, int timeoutMs);
+// The same over any device, waiting at most `timeoutMs` for each arrival and, with a
+// `deadline`, never past it (ExchangeDeadlineError); a device that is not a socket and has
+// nothing more to give counts as a closed connection. The buffer grows with the bytes that
+// arrive, never ahead of them from `count`.
+QByteArray ReadExactly(QIODevice* device, qint64 count, int timeoutMs,
+                       const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // The reading half of SendCommand: reads packets from `device` until the one whose id
 // (byte 14 * 256 + byte 15) is `replyId`, and returns its payload, or its 20-byte header
 // when it has none. Other packets, and headers that are not valid (taken as length 0 and
 // id 0), are read whole and dropped. With `timeLine`, every packet read is written to the
 // exchange log as a receive record headed by `timeLine()` and `caption`. Raises
-// ExchangeError as ReadExactly does, and for a payload length beyond Packet::MaxPayload.
+// ExchangeError as ReadExactly does, and for a payload length beyond Packet::MaxPayload;
+// ExchangeDeadlineError when the reply is not in after ReplyDeadlineFactor read time-outs.
 QByteArray ReadReply(QIODevice* device, int timeoutMs, int replyId, const QString& caption,
                      const std::function<QString()>& timeLine = {});

@@ -219,6 +219,21 @@ bool IsHexDigits(const QString& t) {
 
 } // namespace
 
+namespace {
+QString Latin(const char* s) {
+    return s ? QString::fromLatin1(s) : QString();
+}
+} // namespace
+
+QString KeyValue(const QString& text, const char* key, const char* object, const char* sub) {
+    return JsonField(text, Latin(object), Latin(sub), Latin(key), QString());
+}
+
+void SetKeyValue(QString& text, const char* key, const QString& value, const char* object,
+                 const char* sub) {
+    JsonFieldSet(text, Latin(object), Latin(sub), Latin(key), value);
+}
+
 QString HexToIP(const QString& hex) {
     if (hex.isEmpty())
         return QString();

@@ -22,6 +22,14 @@ void JsonFieldSet(QString& storedText, const QString& object, const QString& sub
 void JsonFieldSet(QString& storedText, const QString& object, const QString& subObject,
                   const QString& key, const QString& newValue);
 
+// The keyed accessor the program reads and writes kept texts with: `key`, optionally inside
+// `object` and its `sub` object. KeyValue is empty when the key is absent; SetKeyValue
+// changes nothing for an empty value or an absent key.
+QString KeyValue(const QString& text, const char* key, const char* object = nullptr,
+                 const char* sub = nullptr);
+void SetKeyValue(QString& text, const char* key, const QString& value, const char* object = nullptr,
+                 const char* sub = nullptr);
+
 // Device address form (0x0A01A8C0) <-> dotted text (192.168.1.10).
 QString HexToIP(const QString& hex);
 QString IPToHex(const QString& ip);

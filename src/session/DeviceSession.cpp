@@ -2,6 +2,7 @@
 
 #include "JsonText.h"
 #include "PasswordHash.h"
+#include "RetCode.h"
 
 #include <QTcpSocket>
 
@@ -10,7 +11,37 @@ DeviceSession::DeviceSession(QObject* parent)
       m_sessionId(QString::fromLatin1(Packet::NoSession)) {
     m_socket->setObjectName(QStringLiteral("IdTCPClient"));
     connect(m_socket, &QTcpSocket::connected, this, &DeviceSession::connected);
-    connect(m_socket, &QTcpSocket::disconnected, this, &DeviceSession::disconnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        SetState(SessionState::Idle);
+        emit disconnected();
+    });
+}
+
+void DeviceSession::SetState(SessionState state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void DeviceSession::SetTransferring(bool transferring) {
+    if (!IsConnected())
+        return;
+    SetState(transferring ? SessionState::Transferring : SessionState::Open);
+}
+
+QString DeviceSession::StateText() const {
+    const QString address = m_host + u':' + QString::number(m_port);
+    switch (m_state) {
+    case SessionState::Connecting:
+        return QStringLiteral("Соединение ") + address;
+    case SessionState::Open:
+    case SessionState::Transferring:
+        return QStringLiteral("Подключен ") + address;
+    case SessionState::Idle:
+        break;
+    }
+    return QStringLiteral("Отключен");
 }
 
 bool DeviceSession::IsConnected() const {
@@ -28,13 +59,17 @@ bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeou
     m_sessionId = QString::fromLatin1(Packet::NoSession);
     SetReadTimeout(m_socket, readTimeoutMs);
     m_socket->abort();
+    SetState(SessionState::Connecting);
     m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
-    if (m_socket->waitForConnected(connectTimeoutMs))
+    if (m_socket->waitForConnected(connectTimeoutMs)) {
+        SetState(SessionState::Open);
         return true;
+    }
     *error = m_socket->error() == QAbstractSocket::SocketTimeoutError
                  ? QStringLiteral("Connect timed out.")
                  : m_socket->errorString();
     m_socket->abort();
+    SetState(SessionState::Idle);
     return false;
 }
 
@@ -67,7 +102,7 @@ DeviceSession::Section DeviceSession::GetSection(const QString& name, const QStr
     Section s;
     s.reply = NamedRequest(name, idText);
     s.ret = RetOf(s.reply);
-    if (s.ret == QLatin1String("100"))
+    if (IsSuccess(s.ret))
         s.object = JsonField(s.reply, name, QString(), QString(), QString());
     return s;
 }
@@ -99,6 +134,16 @@ QString DeviceSession::KeepAlive() {
                          QStringLiteral("{ \"Name\" : \"KeepAlive\", \"SessionID\" : \"") +
                              m_sessionId + QStringLiteral("\" }"),
                          QString::fromLatin1(MsgId::KeepAlive)));
+}
+
+DeviceSession::Login OpenLogin(DeviceSession& session, const QString& user,
+                               const QString& password) {
+    DeviceSession::Login login = session.LogIn(user, password);
+    if (IsSuccess(login.ret)) {
+        session.SetSessionId(login.sessionId);
+        AddLog(login.sessionId);
+    }
+    return login;
 }
 
 QString LoginText(const QString& passwordHash, const QString& user) {

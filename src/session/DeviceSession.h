@@ -7,6 +7,10 @@
 
 class QTcpSocket;
 
+// Where a session stands: no connection, connecting, connected (logged in or not), or
+// connected with a firmware transfer running.
+enum class SessionState { Idle, Connecting, Open, Transferring };
+
 // The session's main connection to one device: connect, log in, exchange requests and
 // close. The window gives it its hooks (log, status bar, keep-alive timer); the
 // command-line tool uses it without. All calls block the calling thread.
@@ -17,6 +21,12 @@ public:
 
     QTcpSocket* Socket() const { return m_socket; }
     bool IsConnected() const;
+    SessionState State() const { return m_state; }
+    // Marks a firmware transfer on the open connection (and its end).
+    void SetTransferring(bool transferring);
+    // What the status bar's connection panel shows for the state: "Отключен",
+    // "Соединение host:port", "Подключен host:port".
+    QString StateText() const;
     QString Host() const { return m_host; }
     quint16 Port() const { return m_port; }
     // "0x" and eight hex digits; "0x00000000" before a login.
@@ -45,7 +55,7 @@ public:
 
     struct Section {
         QString ret;    // "Ret" of the reply
-        QString object; // "name" : { ... } cut out of the reply (when ret is "100")
+        QString object; // "name" : { ... } cut out of the reply (on success)
         QString reply;  // the whole reply text
     };
     // Reads a configuration section (or an ability with id "5005").
@@ -69,9 +79,12 @@ public:
 signals:
     void connected();
     void disconnected();
+    void stateChanged(SessionState state);
 
 private:
+    void SetState(SessionState state);
     QTcpSocket* m_socket;
+    SessionState m_state = SessionState::Idle;
     ExchangeHooks* m_hooks = nullptr;
     QString m_sessionId;
     QString m_host;
@@ -82,6 +95,11 @@ private:
 QString LoginText(const QString& passwordHash, const QString& user);
 QString NameRequestText(const QString& name, const QString& sessionId);
 QString SetRequestText(const QString& name, const QString& sessionId, const QString& keptText);
+
+// Logs in on a connected session and takes the session id the device gives (logged).
+// The login reply is returned whatever it says; the session id is taken only on success.
+DeviceSession::Login OpenLogin(DeviceSession& session, const QString& user,
+                               const QString& password);
 
 // "DeviceRunTime" (hex minutes in characters 3 to 10) as the System page shows it:
 // "59 минут", "2 часов". Raises ConversionError for a malformed value.

@@ -318,6 +318,7 @@ void TForm1::ConnectFrame() {
     connect(TimerUDP, &QTimer::timeout, this, &TForm1::TimerUDPTimer);
     connect(TimerKeepAlive, &QTimer::timeout, this, &TForm1::TimerKeepAliveTimer);
     connect(Session, &DeviceSession::disconnected, this, &TForm1::IdTCPClientDisconnected);
+    connect(Session, &DeviceSession::stateChanged, this, [this] { RenderSessionState(Session); });
     connect(Table, &QTableWidget::cellDoubleClicked, this, [this] { TableDblClick(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(SaveParamButton, &QPushButton::clicked, this, &TForm1::SaveParamButtonClick);
@@ -370,7 +371,7 @@ void TForm1::FormCreate() {
                                            QStringLiteral(" Канал"), QStringLiteral(" Статус")});
 
     BuildCameraNameLists();
-    SetDefault(QStringLiteral("Все"));
+    SetDefault(PageReset::All);
     PageControl1->setCurrentWidget(TabSheet1);
     ReadLanInterfaces();
     if (CheckOpenTableFile->isChecked() && !ListFileName.isEmpty())
@@ -378,7 +379,7 @@ void TForm1::FormCreate() {
 }
 
 bool TForm1::SessionOpen() const {
-    return IdTCPClient->state() == QAbstractSocket::ConnectedState;
+    return Session->IsConnected();
 }
 
 void TForm1::FormShow() {

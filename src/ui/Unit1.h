@@ -1,8 +1,11 @@
 #pragma once
 
+#include "AlarmPage.h"
 #include "Exchange.h"
 #include "Interfaces.h"
+#include "NetworkPage.h"
 #include "Sections.h"
+#include "SystemPage.h"
 #include "TableString.h"
 
 #include <QMainWindow>
@@ -35,6 +38,7 @@ class UdpSearch;
 // shutdown, layout) and one Unit1_<Area>.cpp per area; each block below belongs to
 // the file named in its heading.
 class DeviceSession;
+struct DeviceIdentity;
 
 class TForm1 : public QMainWindow,
                public ExchangeHooks,
@@ -72,8 +76,11 @@ public:
     bool FormCloseQuery();
 
     // Status bar: 0 connection state, 1 session id, 2 telnet state, last: messages.
+    enum class Panel { Connection = 0, SessionId = 1, Telnet = 2, Message = 3 };
     QString PanelText(int index) const;
+    QString PanelText(Panel panel) const { return PanelText(int(panel)); }
     void SetPanelText(int index, const QString& text);
+    void SetPanelText(Panel panel, const QString& text) { SetPanelText(int(panel), text); }
     int PanelCount() const { return 4; }
     void LogStatusBar(const QString& text);
 
@@ -250,12 +257,20 @@ public:
     void NormalCursor();
     void BusyCursor();
 
+    // The connection panel shows `session`'s state (the main session, or the one a bulk
+    // run works with) and the table paints that session's row as connected.
+    void RenderSessionState(const DeviceSession* session);
+
 private:
+    // What the window shows once the login succeeded, and of the device's identity.
+    void SessionLoggedIn(const DeviceIdentity& id);
+    void ShowIdentity(const DeviceIdentity& id);
     void SelectInterfaceOf(const QString& deviceIp);
     // While a firmware transfer runs, asks `question` first; true when the session may end.
     bool MayEndWhileUpdating(const QString& question);
     void StartTelnetProbe(const QString& host);
     int m_busy = 0;
+    const DeviceSession* m_panelSession = nullptr;
 
     // ---- Unit1_Pages.cpp: page loading and saving ------------------------------------
 public slots:
@@ -267,20 +282,19 @@ public:
     PageKind ActivePage() const;
     // The channel index chosen in the bottom panel (0 when none).
     int ChannelIndex() const;
-    void SectionLoaded(int no) override;
+    void SectionLoaded(SectionId id) override;
     void LanguagesLoaded(const QStringList& languages) override;
-    // Sends one kept section with the configuration set and collects its result.
-    void SendSection(const QString& name, const QString& keptText, SaveOutcome& outcome);
 
 private:
     void UdpNetworkSave();
-    void FillSystemSection(int no);
-    void FillNetworkSection(int no);
-    void FillAlarmSection(int no);
-    void SaveSystemPage(SaveOutcome& outcome);
-    // Returns true when an address change ended the session.
-    bool SaveNetworkPage(SaveOutcome& outcome);
-    void SaveAlarmPage(SaveOutcome& outcome);
+    // Each page shows what a loaded section gives, and reads back what its enabled
+    // controls show (Unit1_SystemTab.cpp, Unit1_NetworkTab.cpp, Unit1_AlarmTab.cpp).
+    void ShowSystemValues(const SystemValues& v);
+    SystemValues SystemShown() const;
+    void ShowNetworkValues(SectionId id, const NetworkValues& v);
+    NetworkValues NetworkShown() const;
+    void ShowAlarmValues(const AlarmValues& v);
+    AlarmValues AlarmShown() const;
 
     // ---- Unit1_Maintenance.cpp: reboot and other device operations ------------------
 public:
@@ -484,11 +498,11 @@ private:
     QWidget* BuildFormatGroup();
     QWidget* BuildImageGroup();
     QWidget* BuildOverlayGroup();
-    // Step 9 of the start-up: the resolution and compression name lists.
+    // The resolution and compression name lists the Camera page's masks index.
     void BuildCameraNameLists();
     void ResetCameraPage();
-    void FillCameraSection(int no);
-    void SaveCameraPage(SaveOutcome& outcome);
+    void FillCameraSection(SectionId id);
+    void SaveCameraPage(QList<SectionWrite>& writes);
     // Unit1_CameraEncoding.cpp: each Save... writes its loaded section and sends it.
     void FillSnapFormat();
     void FillProfile();
@@ -496,19 +510,19 @@ private:
     void FillCapability();
     void FillSmartV2();
     void FillSmartV1();
-    void SaveSnapFormat(SaveOutcome& outcome);
-    void SaveProfile(SaveOutcome& outcome);
-    void SaveSmart(SaveOutcome& outcome);
-    void SaveEncoding(SaveOutcome& outcome);
+    void SaveSnapFormat(QList<SectionWrite>& writes);
+    void SaveProfile(QList<SectionWrite>& writes);
+    void SaveSmart(QList<SectionWrite>& writes);
+    void SaveEncoding(QList<SectionWrite>& writes);
     // Unit1_CameraImage.cpp
     void FillCameraParam();
     void FillCameraParamEx();
     void FillClearFog();
     void FillVideoWidget();
-    void SaveVideoWidget(SaveOutcome& outcome);
-    void SaveCameraParam(SaveOutcome& outcome);
-    void SaveCameraParamEx(SaveOutcome& outcome);
-    void SaveClearFog(SaveOutcome& outcome);
+    void SaveVideoWidget(QList<SectionWrite>& writes);
+    void SaveCameraParam(QList<SectionWrite>& writes);
+    void SaveCameraParamEx(QList<SectionWrite>& writes);
+    void SaveClearFog(QList<SectionWrite>& writes);
 
     // ---- Unit1_AlarmTab.cpp: the Alarm page -----------------------------------------
 public:
@@ -532,8 +546,12 @@ private:
 
     // ---- Unit1_PageReset.cpp: resetting pages to their idle state -----------------
 public:
-    // "Все" (everything and the window-wide part), "Система", "Камера", "Сеть", "Аларм".
-    void SetDefault(const QString& PageName);
+    // What a reset covers: everything and the window-wide part, or one page.
+    enum class PageReset { All, System, Camera, Network, Alarm };
+    void SetDefault(PageReset what);
+    // The same by the reset's name: "Все", "Система", "Камера", "Сеть", "Аларм". An unknown
+    // name resets nothing and says so (false, and a warning in the debug output).
+    bool SetDefault(const QString& PageName);
 
     // ---- Unit1_TestLog.cpp: the Test and Log pages ----------------------------------
 public:

@@ -1,6 +1,5 @@
 #include "Unit1.h"
 
-#include "JsonText.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -65,41 +64,41 @@ void TForm1::BuildAlarmTab() {
 
 namespace {
 
-// The check box of each alarm section, in the order the page loads and saves them.
+// The check box of each alarm section.
 struct AlarmBox {
-    int no;
+    SectionId id;
     QCheckBox* TForm1::*box;
 };
-const AlarmBox AlarmBoxes[] = {
-    {26, &TForm1::MotionDetect},    {27, &TForm1::LossDetect},     {28, &TForm1::BlindDetect},
-    {29, &TForm1::VideoAnalyze},    {30, &TForm1::HumanDetection}, {31, &TForm1::AlarmIn},
-    {32, &TForm1::NetIPConflict},   {33, &TForm1::NetAbort},       {34, &TForm1::StorageFailure},
-    {35, &TForm1::StorageLowSpace}, {36, &TForm1::StorageNotExist}};
+const AlarmBox AlarmBoxes[] = {{SectionId::MotionDetect, &TForm1::MotionDetect},
+                               {SectionId::LossDetect, &TForm1::LossDetect},
+                               {SectionId::BlindDetect, &TForm1::BlindDetect},
+                               {SectionId::Analyze, &TForm1::VideoAnalyze},
+                               {SectionId::HumanDetection, &TForm1::HumanDetection},
+                               {SectionId::LocalAlarm, &TForm1::AlarmIn},
+                               {SectionId::NetIPConflict, &TForm1::NetIPConflict},
+                               {SectionId::NetAbort, &TForm1::NetAbort},
+                               {SectionId::StorageFailure, &TForm1::StorageFailure},
+                               {SectionId::StorageLowSpace, &TForm1::StorageLowSpace},
+                               {SectionId::StorageNotExist, &TForm1::StorageNotExist}};
 
 } // namespace
 
-void TForm1::FillAlarmSection(int no) {
+void TForm1::ShowAlarmValues(const AlarmValues& v) {
     for (const AlarmBox& a : AlarmBoxes) {
-        if (a.no != no)
+        if (!v.contains(a.id))
             continue;
-        const QString& text = SessionDevice().*SectionByNo(no).field;
         QCheckBox* box = this->*a.box;
-        box->setChecked(JsonField(text, QString(), QString(), QStringLiteral("Enable"),
-                                  QString()) == QLatin1String("true"));
+        box->setChecked(v.value(a.id));
         box->setEnabled(true);
     }
 }
 
-void TForm1::SaveAlarmPage(SaveOutcome& outcome) {
-    TableString& d = SessionDevice();
+AlarmValues TForm1::AlarmShown() const {
+    AlarmValues v;
     for (const AlarmBox& a : AlarmBoxes) {
-        const SectionDef& s = SectionByNo(a.no);
-        QString& text = d.*s.field;
-        QCheckBox* box = this->*a.box;
-        if (!box->isEnabled() || text.isEmpty())
-            continue;
-        JsonFieldSet(text, QString(), QString(), QStringLiteral("Enable"),
-                     BoolText(box->isChecked()));
-        SendSection(SectionName(s, d, ChannelIndex()), text, outcome);
+        const QCheckBox* box = this->*a.box;
+        if (box->isEnabled())
+            v.insert(a.id, box->isChecked());
     }
+    return v;
 }

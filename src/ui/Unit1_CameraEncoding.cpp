@@ -110,29 +110,30 @@ void TForm1::FillSmartV1() {
 
 // ---- Saving ----------------------------------------------------------------------------
 
-void TForm1::SaveSnapFormat(SaveOutcome& outcome) {
+void TForm1::SaveSnapFormat(QList<SectionWrite>& writes) {
     QString& t = SessionDevice().AVEnc_Encode;
     if (t.isEmpty())
         return;
     Set(t, "Resolution", SnapSize->currentText(), "SnapFormat");
-    SendSection(QStringLiteral("AVEnc.Encode"), t, outcome);
+    writes.append({SectionWrite::Kind::Set, QStringLiteral("AVEnc.Encode"), t});
 }
 
-void TForm1::SaveProfile(SaveOutcome& outcome) {
+void TForm1::SaveProfile(QList<SectionWrite>& writes) {
     QString& t = SessionDevice().AVEnc_EncodeStaticParam;
     if (t.isEmpty())
         return;
     const int index = ProfileEncode->currentIndex();
     Set(t, "Level", QString::number(LevelForProfile(index)));
     Set(t, "Profile", QString::number(index + 1));
-    SendSection(QStringLiteral("AVEnc.EncodeStaticParam"), t, outcome);
+    writes.append({SectionWrite::Kind::Set, QStringLiteral("AVEnc.EncodeStaticParam"), t});
 }
 
-void TForm1::SaveSmart(SaveOutcome& outcome) {
+void TForm1::SaveSmart(QList<SectionWrite>& writes) {
     TableString& d = SessionDevice();
     if (!d.AVEnc_SmartH264.isEmpty()) {
         Set(d.AVEnc_SmartH264, "SmartH264", BoolText(SmartH264_1->currentIndex() == 1));
-        SendSection(SectionName(SectionByNo(13), d, ChannelIndex()), d.AVEnc_SmartH264, outcome);
+        writes.append({SectionWrite::Kind::Set,
+                       SectionName(SectionId::SmartH264, d, ChannelIndex()), d.AVEnc_SmartH264});
     }
     if (!d.AVEnc_SmartH264V2.isEmpty()) {
         // Lists that did not get both streams' modes from the device would write modes
@@ -143,11 +144,13 @@ void TForm1::SaveSmart(SaveOutcome& outcome) {
             Set(d.AVEnc_SmartH264V2, "Smart264PlusV2", SmartPlusV2Text(main, extra));
             Set(d.AVEnc_SmartH264V2, "Smart264V2", SmartV2Text(main, extra));
         }
-        SendSection(SectionName(SectionByNo(12), d, ChannelIndex()), d.AVEnc_SmartH264V2, outcome);
+        writes.append({SectionWrite::Kind::Set,
+                       SectionName(SectionId::SmartH264V2, d, ChannelIndex()),
+                       d.AVEnc_SmartH264V2});
     }
 }
 
-void TForm1::SaveEncoding(SaveOutcome& outcome) {
+void TForm1::SaveEncoding(QList<SectionWrite>& writes) {
     TableString& d = SessionDevice();
     QString& t = d.Simplify_Encode;
     if (t.isEmpty())
@@ -160,5 +163,6 @@ void TForm1::SaveEncoding(SaveOutcome& outcome) {
         Set(t, "VideoEnable", BoolText(s.videoEnable->isChecked()), s.format);
         Set(t, "AudioEnable", BoolText(s.audioEnable->isChecked()), s.format);
     }
-    SendSection(SectionName(SectionByNo(10), d, ChannelIndex()), t, outcome);
+    writes.append(
+        {SectionWrite::Kind::Set, SectionName(SectionId::SimplifyEncode, d, ChannelIndex()), t});
 }

@@ -137,7 +137,7 @@ void TForm1::FillVideoWidget() {
 
 // ---- Saving ----------------------------------------------------------------------------
 
-void TForm1::SaveVideoWidget(SaveOutcome& outcome) {
+void TForm1::SaveVideoWidget(QList<SectionWrite>& writes) {
     QString& t = SessionDevice().AVEnc_VideoWidget;
     if (t.isEmpty())
         return;
@@ -151,10 +151,10 @@ void TForm1::SaveVideoWidget(SaveOutcome& outcome) {
     Set(t, "FrontColor", FrontColorText(SwatchColor(ColorPanel).rgb()), "ChannelTitleAttribute");
     Set(t, "EncodeBlend", BoolText(TimeTitle->isChecked()), "TimeTitleAttribute");
     Set(t, "RelativePos", position(TimeTitlePosition, Overlay::Time), "TimeTitleAttribute");
-    SendSection(QStringLiteral("AVEnc.VideoWidget"), t, outcome);
+    writes.append({SectionWrite::Kind::Set, QStringLiteral("AVEnc.VideoWidget"), t});
 }
 
-void TForm1::SaveCameraParam(SaveOutcome& outcome) {
+void TForm1::SaveCameraParam(QList<SectionWrite>& writes) {
     TableString& d = SessionDevice();
     QString& t = d.Camera_Param;
     if (t.isEmpty())
@@ -183,10 +183,11 @@ void TForm1::SaveCameraParam(SaveOutcome& outcome) {
     for (const auto& c : ParamChoices)
         Set(t, c.key, index(this->*c.control));
     Set(t, "EsShutter", index(EsShutter, ShutterValue));
-    SendSection(SectionName(SectionByNo(14), d, ChannelIndex()), t, outcome);
+    writes.append(
+        {SectionWrite::Kind::Set, SectionName(SectionId::CameraParam, d, ChannelIndex()), t});
 }
 
-void TForm1::SaveCameraParamEx(SaveOutcome& outcome) {
+void TForm1::SaveCameraParamEx(QList<SectionWrite>& writes) {
     QString& t = SessionDevice().Camera_ParamEx;
     if (t.isEmpty())
         return;
@@ -199,10 +200,10 @@ void TForm1::SaveCameraParamEx(SaveOutcome& outcome) {
     if (AutomaticAdjustmentTrackBar->isEnabled())
         Set(t, "AutomaticAdjustment", QString::number(AutomaticAdjustmentTrackBar->value()));
     // The section exists on cameras only, which have the one channel.
-    SendSection(QStringLiteral("Camera.ParamEx.[0]"), t, outcome);
+    writes.append({SectionWrite::Kind::Set, QStringLiteral("Camera.ParamEx.[0]"), t});
 }
 
-void TForm1::SaveClearFog(SaveOutcome& outcome) {
+void TForm1::SaveClearFog(QList<SectionWrite>& writes) {
     QString& t = SessionDevice().Camera_ClearFog;
     if (t.isEmpty())
         return;
@@ -210,5 +211,5 @@ void TForm1::SaveClearFog(SaveOutcome& outcome) {
         Set(t, "enable", BoolText(ClearFog->isChecked()));
     if (ClearFogTrackBar->isEnabled())
         Set(t, "level", QString::number(ClearFogTrackBar->value()));
-    SendSection(QStringLiteral("Camera.ClearFog"), t, outcome);
+    writes.append({SectionWrite::Kind::Set, QStringLiteral("Camera.ClearFog"), t});
 }

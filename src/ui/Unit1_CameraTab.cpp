@@ -386,36 +386,36 @@ void TForm1::ResetCameraPage() {
     }
 }
 
-void TForm1::FillCameraSection(int no) {
-    switch (no) {
-    case 5:
+void TForm1::FillCameraSection(SectionId id) {
+    switch (id) {
+    case SectionId::AVEncEncode:
         FillSnapFormat();
         break;
-    case 6:
+    case SectionId::AVEncEncodeStaticParam:
         FillProfile();
         break;
-    case 7:
+    case SectionId::CameraParamEx:
         FillCameraParamEx();
         break;
-    case 8:
+    case SectionId::CameraClearFog:
         FillClearFog();
         break;
-    case 9:
+    case SectionId::AVEncVideoWidget:
         FillVideoWidget();
         break;
-    case 10:
+    case SectionId::SimplifyEncode:
         FillEncoding();
         break;
-    case 11:
+    case SectionId::EncodeCapability:
         FillCapability();
         break;
-    case 12:
+    case SectionId::SmartH264V2:
         FillSmartV2();
         break;
-    case 13:
+    case SectionId::SmartH264:
         FillSmartV1();
         break;
-    case 14:
+    case SectionId::CameraParam:
         FillCameraParam();
         break;
     default:
@@ -423,15 +423,15 @@ void TForm1::FillCameraSection(int no) {
     }
 }
 
-void TForm1::SaveCameraPage(SaveOutcome& outcome) {
-    SaveSnapFormat(outcome);
-    SaveProfile(outcome);
-    SaveVideoWidget(outcome);
-    SaveSmart(outcome);
-    SaveEncoding(outcome);
-    SaveCameraParam(outcome);
-    SaveCameraParamEx(outcome);
-    SaveClearFog(outcome);
+void TForm1::SaveCameraPage(QList<SectionWrite>& writes) {
+    SaveSnapFormat(writes);
+    SaveProfile(writes);
+    SaveVideoWidget(writes);
+    SaveSmart(writes);
+    SaveEncoding(writes);
+    SaveCameraParam(writes);
+    SaveCameraParamEx(writes);
+    SaveClearFog(writes);
 }
 
 void TForm1::TrackBarChange(int position) {
@@ -476,7 +476,7 @@ void TForm1::ChannelChange(int) {
               &TableString::Detect_LossDetect, &TableString::Detect_BlindDetect,
               &TableString::Detect_Analyze, &TableString::Detect_HumanDetection})
             (d.*f).clear();
-        SetDefault(QStringLiteral("Камера"));
+        SetDefault(PageReset::Camera);
         TCP_UpdatePages();
     }
 }

@@ -94,7 +94,7 @@ void TForm1::DeleteTableClick() {
         Table->removeRow(selected - 1);
         TableStrings.removeLast();
         if (TableStrings.isEmpty()) {
-            SetDefault(QStringLiteral("Все"));
+            SetDefault(PageReset::All);
             ActiveIndex = 0;
             return;
         }
@@ -117,7 +117,7 @@ void TForm1::ClearTableClick() {
     TableStrings.clear();
     Table->setRowCount(0);
     ActiveIndex = 0;
-    SetDefault(QStringLiteral("Все"));
+    SetDefault(PageReset::All);
     ListFileName.clear();
 }
 
@@ -167,7 +167,7 @@ void TForm1::ImportTableClick() {
     TableStrings.clear();
     Table->setRowCount(0);
     ActiveIndex = 0;
-    SetDefault(QStringLiteral("Все"));
+    SetDefault(PageReset::All);
     ImportTableFile(path);
     Table->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include "DeviceGrid.h"
 #include "DeviceList.h"
+#include "DeviceSession.h"
 #include "Errors.h"
 #include "JsonText.h"
 #include "Widgets.h"
@@ -65,7 +66,11 @@ void TForm1::SetTableRow(int ARow, const QStringList& columns2to6) {
 bool TForm1::RowConnected(int ARow) const {
     if (ARow < 1 || ARow > Table->rowCount())
         return false;
-    return PanelText(0).contains(CellText(2, ARow) + u':' + CellText(3, ARow));
+    // The address the connection panel shows, as text: a row whose address and port occur
+    // in it counts as connected.
+    const DeviceSession* shown = m_panelSession ? m_panelSession : Session;
+    return shown->State() != SessionState::Idle &&
+           shown->StateText().contains(CellText(2, ARow) + u':' + CellText(3, ARow));
 }
 
 void TForm1::SortingIP() {

@@ -1,9 +1,8 @@
 #include "Unit1.h"
 
 #include "DeviceSession.h"
-#include "JsonText.h"
+#include "Maintenance.h"
 #include "Prompts.h"
-#include "RetText.h"
 
 void TForm1::RebootButtonClick() {
     RebootDevice(QStringLiteral("Перезагрузить устройство?"));
@@ -19,21 +18,14 @@ void TForm1::RebootDevice(const QString& question) {
         return;
     try {
         BusyCursor();
-        const QString reply = Session->Request(
-            QStringLiteral("Set Reboot"),
-            QStringLiteral(
-                "{ \"Name\" : \"OPMachine\", \"OPMachine\" : { \"Action\" : \"Reboot\" }, "
-                "\"SessionID\" : \"") +
-                Session->SessionId() + QStringLiteral("\" }"),
-            QString::fromLatin1(MsgId::Operation));
+        const OpResult result = Reboot(*Session);
         NormalCursor();
-        const QString ret = RetOf(reply);
-        if (ret != QLatin1String("100")) {
-            prompts().Message(this, Prompts::Error, RetText(ValueToInt(ret)));
+        if (!result.ok()) {
+            prompts().Message(this, Prompts::Error, result.text);
             return;
         }
         Session->Disconnect();
-        LogStatusBar(QStringLiteral("Устройство перезагружено"));
+        LogStatusBar(result.text);
     } catch (const std::exception&) {
         ExchangeFailed();
     }

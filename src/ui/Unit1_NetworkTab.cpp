@@ -1,7 +1,5 @@
 #include "Unit1.h"
 
-#include "DeviceSession.h"
-#include "JsonText.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -128,241 +126,130 @@ void TForm1::BuildNetworkTab() {
 
 namespace {
 
-QString Key(const QString& text, const char* key, const char* object = nullptr) {
-    return JsonField(text, object ? QString::fromLatin1(object) : QString(), QString(),
-                     QString::fromLatin1(key), QString());
-}
-
-void ShowText(QLineEdit* e, const QString& value) {
-    e->setText(value);
+void Show(QLineEdit* e, const std::optional<QString>& value) {
+    if (!value)
+        return;
+    e->setText(*value);
     e->setEnabled(true);
 }
 
-void ShowCheck(QCheckBox* c, const QString& value, const char* on = "true") {
-    c->setChecked(value == QLatin1String(on));
+void Show(QCheckBox* c, const std::optional<bool>& value) {
+    if (!value)
+        return;
+    c->setChecked(*value);
     c->setEnabled(true);
 }
 
-// The device form of a shown address; an empty field leaves the value as it is.
-QString HexOf(const QLineEdit* e) {
-    return e->text().isEmpty() ? QString() : IPToHex(e->text());
+std::optional<QString> Shown(const QLineEdit* e) {
+    return e->isEnabled() ? std::optional<QString>(e->text()) : std::nullopt;
 }
 
-void Set(QString& text, const char* key, const QString& value, const char* object = nullptr) {
-    JsonFieldSet(text, object ? QString::fromLatin1(object) : QString(), QString(),
-                 QString::fromLatin1(key), value);
+std::optional<bool> Shown(const QCheckBox* c) {
+    return c->isEnabled() ? std::optional<bool>(c->isChecked()) : std::nullopt;
+}
+
+void Enable(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets)
+        w->setEnabled(true);
 }
 
 } // namespace
 
-void TForm1::FillNetworkSection(int no) {
-    const TableString& d = SessionDevice();
-    switch (no) {
-    case 15: {
-        const QString& t = d.NetWork_NetCommon_tcp;
-        ShowText(IP, HexToIP(Key(t, "HostIP")));
-        ShowText(GateWay, HexToIP(Key(t, "GateWay")));
-        ShowText(Submask, HexToIP(Key(t, "Submask")));
-        ShowText(TcpPort, Key(t, "TCPPort"));
-        ShowText(UdpPort, Key(t, "UDPPort"));
-        ShowText(HttpPort, Key(t, "HttpPort"));
-        ShowText(HostName, Key(t, "HostName"));
-        TransferPlan->setEditText(Key(t, "TransferPlan"));
+void TForm1::ShowNetworkValues(SectionId id, const NetworkValues& v) {
+    Show(IP, v.ip);
+    Show(GateWay, v.gateway);
+    Show(Submask, v.submask);
+    Show(TcpPort, v.tcpPort);
+    Show(UdpPort, v.udpPort);
+    Show(HttpPort, v.httpPort);
+    Show(HostName, v.hostName);
+    if (v.transferPlan) {
+        TransferPlan->setEditText(*v.transferPlan);
         TransferPlan->setEnabled(true);
-        for (QWidget* w : {static_cast<QWidget*>(WebSnapButton), static_cast<QWidget*>(IPSetButton),
-                           static_cast<QWidget*>(IPDefaultButton)})
-            w->setEnabled(true);
-        break;
     }
-    case 16: {
-        const QString& t = d.NetWork_Wifi;
-        ShowText(Wifi_IP, HexToIP(Key(t, "HostIP")));
-        ShowText(Wifi_Submask, HexToIP(Key(t, "Submask")));
-        ShowText(Wifi_GateWay, HexToIP(Key(t, "GateWay")));
-        ShowText(Wifi_SSID, Key(t, "SSID"));
-        ShowText(Wifi_pass, Key(t, "Keys"));
-        ShowText(Wifi_Encrypt, Key(t, "EncrypType"));
-        ShowText(Wifi_Auth, Key(t, "Auth"));
-        ShowCheck(Wifi, Key(t, "Enable"));
+    Show(DNS1, v.dns1);
+    Show(DNS2, v.dns2);
+    Show(NAT, v.nat);
+    Show(IPAdapt, v.ipAdaptive);
+    Show(DHCP, v.dhcp);
+    Show(NTP, v.ntp);
+    Show(PMS, v.pms);
+    Show(RTSP, v.rtsp);
+    Show(RtspPort, v.rtspPort);
+    Show(AutoOnlineUpgrade, v.autoOnlineUpgrade);
+    Show(OnlineUpgrade, v.onlineUpgrade);
+    Show(Wifi_IP, v.wifiIp);
+    Show(Wifi_Submask, v.wifiSubmask);
+    Show(Wifi_GateWay, v.wifiGateway);
+    Show(Wifi_SSID, v.ssid);
+    Show(Wifi_pass, v.keys);
+    Show(Wifi_Encrypt, v.encrypt);
+    Show(Wifi_Auth, v.auth);
+    Show(Wifi, v.wifi);
+    Show(Wifi_DHCP, v.wifiDhcp);
+
+    // What comes with a section beyond its values.
+    switch (id) {
+    case SectionId::NetCommon:
+        Enable({WebSnapButton, IPSetButton, IPDefaultButton});
+        break;
+    case SectionId::Wifi:
         WifiTable->setRowCount(0);
-        WifiTable->setEnabled(true);
-        WiFiScanButton->setEnabled(true);
-        WiFiIPSetButton->setEnabled(true);
-        if (Wifi->isChecked()) {
-            const QString listed = HexToIP(Key(d.NetWork_NetCommon_udp, "HostIP"));
-            if (listed == Wifi_IP->text()) {
-                ConnectedViaWifi = true;
-                WifiGroupBox->setTitle(QStringLiteral(" WiFi connected "));
-            }
+        Enable({WifiTable, WiFiScanButton, WiFiIPSetButton});
+        if (v.connectedViaWifi) {
+            ConnectedViaWifi = true;
+            WifiGroupBox->setTitle(QStringLiteral(" WiFi connected "));
         }
         break;
-    }
-    case 17:
-        ShowCheck(Wifi_DHCP, Key(d.NetWork_NetDHCP_Wifi, "Enable"));
+    case SectionId::NetDNS:
+        Enable({CopyDNSButton, GoogleDNSButton});
         break;
-    case 18:
-        ShowCheck(NAT, Key(d.NetWork_Nat, "NatEnable"));
-        break;
-    case 19:
-        ShowCheck(IPAdapt, Key(d.NetWork_IPAdaptive, "IPAdaptive"));
-        break;
-    case 20:
-        ShowText(DNS1, HexToIP(Key(d.NetWork_NetDNS, "Address")));
-        ShowText(DNS2, HexToIP(Key(d.NetWork_NetDNS, "SpareAddress")));
-        CopyDNSButton->setEnabled(true);
-        GoogleDNSButton->setEnabled(true);
-        break;
-    case 21:
-        ShowCheck(DHCP, Key(d.NetWork_NetDHCP_Lan, "Enable"));
-        break;
-    case 22:
-        ShowCheck(NTP, Key(d.NetWork_NetNTP, "Enable"));
-        break;
-    case 23:
-        ShowCheck(PMS, Key(d.NetWork_PMS, "Enable", "NetWork.PMS"));
-        break;
-    case 24:
-        ShowCheck(RTSP, Key(d.NetWork_RTSP, "IsServer"));
-        ShowText(RtspPort, Key(d.NetWork_RTSP, "Port"));
+    case SectionId::RTSP:
         RtspPlayButton->setEnabled(true);
         break;
-    case 25: {
-        const QString& t = d.NetWork_OnlineUpgrade;
-        const QString autoCheck = Key(t, "AutoCheck");
-        const QString autoUpgrade = Key(t, "AutoUpgrade");
-        if (!autoCheck.isEmpty())
-            ShowCheck(AutoOnlineUpgrade, autoCheck, "1");
-        else if (!autoUpgrade.isEmpty())
-            ShowCheck(AutoOnlineUpgrade, autoUpgrade);
-        const QString enable = Key(t, "Enable");
-        if (!enable.isEmpty())
-            ShowCheck(OnlineUpgrade, enable);
+    case SectionId::SystemOnlineUpgrade:
+    case SectionId::NetworkOnlineUpgrade:
         OnlineUpgradeButton->setEnabled(OnlineUpgrade->isChecked());
         break;
-    }
     default:
         break;
     }
 }
 
-bool TForm1::SaveNetworkPage(SaveOutcome& outcome) {
-    TableString& d = SessionDevice();
-    bool changed = false;
-
-    if (DNS1->isEnabled() || DNS2->isEnabled()) {
-        if (DNS1->isEnabled())
-            Set(d.NetWork_NetDNS, "Address", HexOf(DNS1));
-        if (DNS2->isEnabled())
-            Set(d.NetWork_NetDNS, "SpareAddress", HexOf(DNS2));
-        SendSection(QStringLiteral("NetWork.NetDNS"), d.NetWork_NetDNS, outcome);
+NetworkValues TForm1::NetworkShown() const {
+    NetworkValues v;
+    v.ip = Shown(IP);
+    v.gateway = Shown(GateWay);
+    v.submask = Shown(Submask);
+    v.tcpPort = Shown(TcpPort);
+    v.udpPort = Shown(UdpPort);
+    v.httpPort = Shown(HttpPort);
+    v.hostName = Shown(HostName);
+    if (TransferPlan->isEnabled())
+        v.transferPlan = TransferPlan->currentText();
+    v.dns1 = Shown(DNS1);
+    v.dns2 = Shown(DNS2);
+    v.onlineUpgrade = Shown(OnlineUpgrade);
+    if (v.onlineUpgrade)
+        v.autoOnlineUpgrade = AutoOnlineUpgrade->isChecked();
+    v.nat = Shown(NAT);
+    v.ipAdaptive = Shown(IPAdapt);
+    v.dhcp = Shown(DHCP);
+    v.ntp = Shown(NTP);
+    v.pms = Shown(PMS);
+    v.rtsp = Shown(RTSP);
+    v.wifi = Shown(Wifi);
+    if (v.wifi) {
+        // The Wi-Fi fields go back whole whenever the Wi-Fi section is saved.
+        v.wifiDhcp = Wifi_DHCP->isChecked();
+        v.wifiIp = Wifi_IP->text();
+        v.wifiSubmask = Wifi_Submask->text();
+        v.wifiGateway = Wifi_GateWay->text();
+        v.ssid = Wifi_SSID->text();
+        v.keys = Wifi_pass->text();
+        v.encrypt = Wifi_Encrypt->text();
+        v.auth = Wifi_Auth->text();
     }
-    if (OnlineUpgrade->isEnabled()) {
-        QString& t = d.NetWork_OnlineUpgrade;
-        if (!Key(t, "AutoCheck").isEmpty())
-            Set(t, "AutoCheck", BoolDigit(AutoOnlineUpgrade->isChecked()));
-        else
-            Set(t, "AutoUpgrade", BoolText(AutoOnlineUpgrade->isChecked()));
-        Set(t, "Enable", BoolText(OnlineUpgrade->isChecked()));
-        OnlineUpgradeButton->setEnabled(OnlineUpgrade->isChecked());
-        SendSection(QStringLiteral("NetWork.OnlineUpgrade"), t, outcome);
-    }
-    if (NAT->isEnabled()) {
-        Set(d.NetWork_Nat, "NatEnable", BoolText(NAT->isChecked()));
-        Set(d.NetWork_Nat, "DnsServer1", HexOf(DNS1));
-        Set(d.NetWork_Nat, "DnsServer2", HexOf(DNS2));
-        SendSection(QStringLiteral("NetWork.Nat"), d.NetWork_Nat, outcome);
-    }
-    struct Switch {
-        QCheckBox* box;
-        QString TableString::*field;
-        const char* key;
-        const char* object;
-        const char* name;
-    };
-    const Switch switches[] = {
-        {IPAdapt, &TableString::NetWork_IPAdaptive, "IPAdaptive", nullptr, "NetWork.IPAdaptive"},
-        {DHCP, &TableString::NetWork_NetDHCP_Lan, "Enable", nullptr, "NetWork.NetDHCP.[0]"},
-        {NTP, &TableString::NetWork_NetNTP, "Enable", nullptr, "NetWork.NetNTP"},
-        {PMS, &TableString::NetWork_PMS, "Enable", "NetWork.PMS", "NetWork.PMS"},
-        {RTSP, &TableString::NetWork_RTSP, "IsServer", nullptr, "NetWork.RTSP"}};
-    for (const Switch& s : switches) {
-        if (!s.box->isEnabled())
-            continue;
-        Set(d.*s.field, s.key, BoolText(s.box->isChecked()), s.object);
-        SendSection(QString::fromLatin1(s.name), d.*s.field, outcome);
-    }
-
-    if (Wifi->isEnabled()) {
-        // Only a loaded Wi-Fi DHCP section is written back; an empty one has nothing to send.
-        if (!d.NetWork_NetDHCP_Wifi.isEmpty()) {
-            Set(d.NetWork_NetDHCP_Wifi, "Enable", BoolText(Wifi_DHCP->isChecked()));
-            SendSection(QStringLiteral("NetWork.NetDHCP.[2]"), d.NetWork_NetDHCP_Wifi, outcome);
-        }
-        if (ConnectedViaWifi) {
-            QString& udp = d.NetWork_NetCommon_udp;
-            Set(udp, "HostName", HostName->text());
-            Set(udp, "HostIP", HexOf(Wifi_IP));
-            Set(udp, "Submask", HexOf(Wifi_Submask));
-            Set(udp, "GateWay", HexOf(Wifi_GateWay));
-            Set(udp, "HttpPort", HttpPort->text());
-            Set(udp, "TCPPort", TcpPort->text());
-            Set(udp, "UDPPort", UdpPort->text());
-            Set(udp, "TransferPlan", TransferPlan->currentText());
-            const int r = ActiveIndex + 1;
-            SetTableRow(r, {Wifi_IP->text(), TcpPort->text(), CellText(4, r), CellText(5, r),
-                            HostName->text()});
-            changed =
-                Key(d.NetWork_Wifi, "HostIP").compare(HexOf(Wifi_IP), Qt::CaseInsensitive) != 0;
-        }
-        QString& w = d.NetWork_Wifi;
-        Set(w, "HostIP", HexOf(Wifi_IP));
-        Set(w, "Submask", HexOf(Wifi_Submask));
-        Set(w, "GateWay", HexOf(Wifi_GateWay));
-        Set(w, "SSID", Wifi_SSID->text());
-        Set(w, "Keys", Wifi_pass->text());
-        Set(w, "EncrypType", Wifi_Encrypt->text());
-        Set(w, "Auth", Wifi_Auth->text());
-        Set(w, "Enable", BoolText(Wifi->isChecked()));
-        Set(w, "Channel", QStringLiteral("0"));
-        Set(w, "KeyType", QStringLiteral("1"));
-        Set(w, "NetType", QStringLiteral("Infra"));
-        if (changed) {
-            Session->SetSection(QStringLiteral("NetWork.Wifi"), w, false);
-            Session->Disconnect();
-            LogStatusBar(QStringLiteral("WiFi IP адрес изменен"));
-            return true;
-        }
-        SendSection(QStringLiteral("NetWork.Wifi"), w, outcome);
-    }
-
-    // Without the section read over the session there is nothing to write back.
-    if (d.NetWork_NetCommon_tcp.isEmpty())
-        return false;
-    QString& tcp = d.NetWork_NetCommon_tcp;
-    changed = Key(tcp, "HostIP").compare(HexOf(IP), Qt::CaseInsensitive) != 0;
-    auto writeLan = [this](QString& text) {
-        Set(text, "HostIP", HexOf(IP));
-        Set(text, "GateWay", HexOf(GateWay));
-        Set(text, "Submask", HexOf(Submask));
-        Set(text, "TCPPort", TcpPort->text());
-        Set(text, "UDPPort", UdpPort->text());
-        Set(text, "HttpPort", HttpPort->text());
-        Set(text, "HostName", HostName->text());
-        Set(text, "TransferPlan", TransferPlan->currentText());
-    };
-    writeLan(tcp);
-    if (!ConnectedViaWifi) {
-        writeLan(d.NetWork_NetCommon_udp);
-        const int r = ActiveIndex + 1;
-        SetTableRow(
-            r, {IP->text(), TcpPort->text(), CellText(4, r), CellText(5, r), HostName->text()});
-    }
-    if (changed) {
-        Session->SetSection(QStringLiteral("NetWork.NetCommon"), tcp, false);
-        Session->Disconnect();
-        LogStatusBar(QStringLiteral("Lan IP адрес изменен"));
-        return true;
-    }
-    SendSection(QStringLiteral("NetWork.NetCommon"), tcp, outcome);
-    return false;
+    v.connectedViaWifi = ConnectedViaWifi;
+    return v;
 }

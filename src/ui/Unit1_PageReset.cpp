@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -48,14 +49,29 @@ void HeaderOnly(QTableWidget* table) {
 
 } // namespace
 
-void TForm1::SetDefault(const QString& PageName) {
-    const bool all = PageName == QStringLiteral("Все");
+bool TForm1::SetDefault(const QString& PageName) {
+    static const QHash<QString, PageReset> names = {{QStringLiteral("Все"), PageReset::All},
+                                                    {QStringLiteral("Система"), PageReset::System},
+                                                    {QStringLiteral("Камера"), PageReset::Camera},
+                                                    {QStringLiteral("Сеть"), PageReset::Network},
+                                                    {QStringLiteral("Аларм"), PageReset::Alarm}};
+    const auto it = names.find(PageName);
+    if (it == names.end()) {
+        qWarning("SetDefault: no page reset is called '%s'", qUtf8Printable(PageName));
+        return false;
+    }
+    SetDefault(*it);
+    return true;
+}
+
+void TForm1::SetDefault(PageReset what) {
+    const bool all = what == PageReset::All;
 
     if (all) {
         WifiGroupBox->setTitle(QStringLiteral(" WiFi "));
-        SetPanelText(0, QStringLiteral("Отключен"));
-        SetPanelText(1, QString::fromLatin1(Packet::NoSession));
-        SetPanelText(2, QStringLiteral("Telnet:"));
+        SetPanelText(Panel::Connection, QStringLiteral("Отключен"));
+        SetPanelText(Panel::SessionId, QString::fromLatin1(Packet::NoSession));
+        SetPanelText(Panel::Telnet, QStringLiteral("Telnet:"));
         LogStatusBar(QString());
         StartIP->clear();
         Disable({WebSnapButton, GetSnapButton, RtspPlayButton, SaveParamButton, RebootButton,
@@ -66,7 +82,7 @@ void TForm1::SetDefault(const QString& PageName) {
         }
     }
 
-    if (all || PageName == QStringLiteral("Система")) {
+    if (all || what == PageReset::System) {
         Empty({ChannelNum, DeviceType, Aging, CloudID, HardWare, SoftWareVersion, BuildTime});
         Empty({TimeZone, DateFormat, DateSeparator, TimeFormat, VideoFormat, Language, AutoReboot,
                AutoRebootTime});
@@ -78,7 +94,7 @@ void TForm1::SetDefault(const QString& PageName) {
         Untick({DumpPart});
     }
 
-    if (all || PageName == QStringLiteral("Сеть")) {
+    if (all || what == PageReset::Network) {
         Untick({OnlineUpgrade, AutoOnlineUpgrade, NAT, IPAdapt, DHCP, Wifi, Wifi_DHCP, NTP, PMS,
                 RTSP});
         Empty({Wifi_IP, Wifi_Submask, Wifi_GateWay, Wifi_SSID, Wifi_pass, RtspPort, IP, Submask,
@@ -90,10 +106,10 @@ void TForm1::SetDefault(const QString& PageName) {
         ConnectedViaWifi = false;
     }
 
-    if (all || PageName == QStringLiteral("Камера"))
+    if (all || what == PageReset::Camera)
         ResetCameraPage();
 
-    if (all || PageName == QStringLiteral("Аларм")) {
+    if (all || what == PageReset::Alarm) {
         Disable({EventEnButton, EventClearButton});
         HeaderOnly(EventTable);
         Untick({MotionDetect, BlindDetect, LossDetect, AlarmIn, VideoAnalyze, HumanDetection,

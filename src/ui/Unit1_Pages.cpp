@@ -1,16 +1,16 @@
 #include "Unit1.h"
 
+#include "Clock.h"
 #include "DeviceGrid.h"
+#include "DeviceList.h"
 #include "DeviceSession.h"
 #include "Errors.h"
-#include "JsonText.h"
-#include "PasswordHash.h"
 #include "Prompts.h"
-#include "RetText.h"
-#include "UdpAddressChange.h"
+#include "RetCode.h"
 #include "Widgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,19 +67,24 @@ void TForm1::TCP_UpdatePages() {
     PageControl1->repaint();
 }
 
-void TForm1::SectionLoaded(int no) {
-    switch (SectionByNo(no).page) {
+void TForm1::SectionLoaded(SectionId id) {
+    const TableString& d = SessionDevice();
+    switch (Section(id).page) {
     case PageKind::System:
-        FillSystemSection(no);
+        // The System page shows the online-upgrade switches of the Network page.
+        if (id == SectionId::SystemOnlineUpgrade)
+            ShowNetworkValues(id, ReadNetworkSection(id, d));
+        else
+            ShowSystemValues(ReadSystemSection(id, d));
         break;
     case PageKind::Camera:
-        FillCameraSection(no);
+        FillCameraSection(id);
         break;
     case PageKind::Network:
-        FillNetworkSection(no);
+        ShowNetworkValues(id, ReadNetworkSection(id, d));
         break;
     case PageKind::Alarm:
-        FillAlarmSection(no);
+        ShowAlarmValues(ReadAlarmSection(id, d));
         break;
     default:
         break;
@@ -91,10 +96,6 @@ void TForm1::LanguagesLoaded(const QStringList& languages) {
     Language->clear();
     Language->addItems(languages);
     Language->setEditText(shown);
-}
-
-void TForm1::SendSection(const QString& name, const QString& keptText, SaveOutcome& outcome) {
-    outcome.Collect(name, Session->SetSection(name, keptText));
 }
 
 void TForm1::SaveParamButtonClick() {
@@ -110,35 +111,50 @@ void TForm1::SaveParamButtonClick() {
         NormalCursor();
         return;
     }
-    SaveOutcome outcome;
-    bool addressChanged = false;
     try {
+        TableString& d = SessionDevice();
+        QList<SectionWrite> writes;
+        NetworkSave network;
         switch (page) {
         case PageKind::System:
-            SaveSystemPage(outcome);
-            LogStatusBar(QString());
+            writes =
+                SaveSystemPage(d, SystemShown(), CheckSyncTimeOnSaveParam->isChecked(), LocalNow());
             break;
         case PageKind::Camera:
-            SaveCameraPage(outcome);
+            SaveCameraPage(writes);
             break;
         case PageKind::Network:
-            addressChanged = SaveNetworkPage(outcome);
+            network = SaveNetworkPage(d, NetworkShown());
+            writes = network.writes;
+            if (OnlineUpgrade->isEnabled())
+                OnlineUpgradeButton->setEnabled(OnlineUpgrade->isChecked());
+            if (network.listedIp) {
+                const int r = ActiveIndex + 1;
+                SetTableRow(r, {*network.listedIp, TcpPort->text(), CellText(4, r), CellText(5, r),
+                                HostName->text()});
+            }
             break;
         case PageKind::Alarm:
-            SaveAlarmPage(outcome);
+            writes = SaveAlarmPage(d, AlarmShown(), ChannelIndex());
             break;
         default:
             break;
         }
+        const SaveResult result = SendWrites(*Session, writes);
+        if (page == PageKind::System)
+            LogStatusBar(QString());
         NormalCursor();
-        if (outcome.R == QLatin1String("100")) {
-            if (!addressChanged)
+        if (result.sessionEnded)
+            LogStatusBar(network.notice);
+        if (IsSuccess(result.outcome.R)) {
+            if (!result.sessionEnded)
                 LogStatusBar(QStringLiteral("Настройки успешно сохранены"));
-        } else if (outcome.R == QLatin1String("603")) {
+        } else if (IsRet(result.outcome.R, Ret::NeedsReboot)) {
             RebootDevice(QStringLiteral("Требуется перезагрузить устройство"));
-        } else if (!outcome.R.isEmpty()) {
+        } else if (!result.outcome.R.isEmpty()) {
             prompts().Message(this, Prompts::Error,
-                              RetText(ValueToInt(outcome.R)) + QStringLiteral("\r\n") + outcome.F);
+                              RefusalText(result.outcome.R) + QStringLiteral("\r\n") +
+                                  result.outcome.F);
         }
     } catch (const std::exception&) {
         ExchangeFailed();
@@ -150,58 +166,34 @@ void TForm1::UdpNetworkSave() {
     if (ActiveIndex < 0 || ActiveIndex >= TableStrings.size())
         return;
     LogStatusBar(QStringLiteral("Настройка сети по UDP..."));
-    QString copy = TableStrings[ActiveIndex].NetWork_NetCommon_udp;
-    QString ret;
     try {
-        auto hex = [](const QLineEdit* e) {
-            return e->text().isEmpty() ? QString() : IPToHex(e->text());
-        };
-        JsonFieldSet(copy, QString(), QString(), QStringLiteral("HostName"), HostName->text());
-        JsonFieldSet(copy, QString(), QString(), QStringLiteral("HostIP"), hex(IP));
-        JsonFieldSet(copy, QString(), QString(), QStringLiteral("Submask"), hex(Submask));
-        JsonFieldSet(copy, QString(), QString(), QStringLiteral("GateWay"), hex(GateWay));
-        JsonFieldSet(copy, QString(), QString(), QStringLiteral("HttpPort"), HttpPort->text());
-        JsonFieldSet(copy, QString(), QString(), QStringLiteral("TCPPort"), TcpPort->text());
-        JsonFieldSet(copy, QString(), QString(), QStringLiteral("UDPPort"), UdpPort->text());
-        JsonFieldSet(copy, QString(), QString(), QStringLiteral("TransferPlan"),
-                     TransferPlan->currentText());
-
         const int selected = SelectInterfaces->currentIndex();
         const QString pcMac = selected >= 0 && selected < InterfaceLists.size()
                                   ? InterfaceLists[selected].MAC
                                   : QString();
-        const QByteArray datagram = UdpAddressChange::Datagram(
-            pcMac, User->text(), PasswordHash(Password->text()), UdpAddressChange::Members(copy));
-        QString error;
-        const std::optional<QString> answer = UdpAddressChange::Send(
-            datagram, pcMac, SelectIP->currentText(), [] { QCoreApplication::processEvents(); },
-            &error);
-        if (!error.isEmpty()) {
+        const UdpSaveResult save = SaveNetworkOverUdp(
+            TableStrings[ActiveIndex].NetWork_NetCommon_udp, NetworkShown(), pcMac, User->text(),
+            Password->text(), SelectIP->currentText(), [] { QCoreApplication::processEvents(); });
+        const QString ret = save.ret.value_or(QString());
+        if (!save.error.isEmpty()) {
             NormalCursor();
-            prompts().Message(this, Prompts::Error, error);
+            prompts().Message(this, Prompts::Error, save.error);
             LogStatusBar(QString());
-        } else if (!answer) {
+        } else if (!save.ret) {
             NormalCursor();
             prompts().Message(this, Prompts::Error, QStringLiteral("UDP ответ не получен"));
             LogStatusBar(QString());
-        } else {
-            ret = *answer;
         }
-        if (!ret.isEmpty() && ret != QLatin1String("100")) {
+        if (!ret.isEmpty() && !IsSuccess(ret)) {
             NormalCursor();
-            prompts().Message(this, Prompts::Error, RetText(ValueToInt(ret)));
+            prompts().Message(this, Prompts::Error, RefusalText(ret));
             LogStatusBar(QString());
-        } else if (ret == QLatin1String("100")) {
+        } else if (IsSuccess(ret)) {
             LogStatusBar(QStringLiteral("Настройки успешно сохранены"));
-            TableString& entry = TableStrings[ActiveIndex];
-            entry.NetWork_NetCommon_udp = copy;
-            auto key = [&copy](const char* k) {
-                return JsonField(copy, QString(), QString(), QString::fromLatin1(k), QString());
-            };
-            QStringList cells = {HexToIP(key("HostIP")), key("TCPPort"),
-                                 CellText(4, ActiveIndex + 1), CellText(5, ActiveIndex + 1),
-                                 key("HostName")};
-            SetTableRow(ActiveIndex + 1, cells);
+            TableStrings[ActiveIndex].NetWork_NetCommon_udp = save.entryText;
+            const DeviceRow row = RowOf(TableStrings[ActiveIndex]);
+            SetTableRow(ActiveIndex + 1, {row.ip, row.port, CellText(4, ActiveIndex + 1),
+                                          CellText(5, ActiveIndex + 1), row.name});
         }
     } catch (const std::exception& e) {
         NormalCursor();

@@ -29,7 +29,7 @@ int WholeNumber(const QLineEdit* edit) {
 void TForm1::ScanButtonClick() {
     if (Search->Sending() || SessionOpen())
         return;
-    SetDefault(QStringLiteral("Все"));
+    SetDefault(PageReset::All);
     LogStatusBar(QStringLiteral("Поиск устройств..."));
     TableStrings.clear();
     Table->setRowCount(0);

@@ -2,9 +2,9 @@
 
 #include "DeviceGrid.h"
 #include "DeviceSession.h"
-#include "JsonText.h"
 #include "Prompts.h"
-#include "RetText.h"
+#include "RetCode.h"
+#include "SessionStart.h"
 #include "TelnetProbe.h"
 #include "Widgets.h"
 
@@ -35,14 +35,18 @@ void TForm1::ExchangeFailed(const QString& message) {
 }
 
 bool TForm1::MayEndWhileUpdating(const QString& question) {
-    // A firmware transfer shows its progress in the message panel.
-    const QString panel = PanelText(PanelCount() - 1);
-    if (!panel.contains(QStringLiteral("Загрузка")) &&
-        !panel.contains(QStringLiteral("Обновление")))
+    if (Session->State() != SessionState::Transferring)
         return true;
     return prompts().Question(
                this, Prompts::Warning, question, {QStringLiteral("Yes"), QStringLiteral("No")},
                Session->Host() + QStringLiteral(": ") + QString::number(Session->Port())) == 0;
+}
+
+void TForm1::RenderSessionState(const DeviceSession* session) {
+    m_panelSession = session;
+    SetPanelText(Panel::Connection, session->StateText());
+    StatusBar1->repaint();
+    Table->viewport()->repaint();
 }
 
 void TForm1::TableDblClick() {
@@ -82,135 +86,97 @@ void TForm1::TableDblClick() {
                           QStringLiteral("'%1' is not a valid integer value").arg(bad));
         return;
     }
-    SetPanelText(0, QStringLiteral("Соединение ") + host + u':' + QString::number(port));
-    StatusBar1->repaint();
-    Table->viewport()->repaint();
 
+    // The connection panel follows the session's state from here on.
     QString error;
     if (!Session->Connect(host, quint16(port), connectTimeout, readTimeout, &error)) {
         NormalCursor();
         prompts().Message(this, Prompts::Error, QStringLiteral("Нет подключения!"));
-        SetPanelText(0, QStringLiteral("Отключен"));
-        StatusBar1->repaint();
-        Table->viewport()->update();
         return;
     }
     IdTCPClientConnected();
 }
 
-void TForm1::IdTCPClientConnected() {
-    auto key = [](const QString& text, const char* k) {
-        return JsonField(text, QString(), QString(), QString::fromLatin1(k), QString());
-    };
-    try {
-        SetPanelText(0, QStringLiteral("Подключен ") + Session->Host() + u':' +
-                            QString::number(Session->Port()));
-        Table->viewport()->update();
+void TForm1::SessionLoggedIn(const DeviceIdentity& id) {
+    SetPanelText(Panel::SessionId, id.login.sessionId);
+    KeepAliveInterval = id.keepAliveSeconds;
+    TimerKeepAlive->stop();
+    RestartKeepAlive();
 
-        const DeviceSession::Login login = Session->LogIn(User->text(), Password->text());
-        if (login.ret != QLatin1String("100")) {
+    StartTelnetProbe(Session->Host());
+    SelectInterfaceOf(IP->text());
+
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             LocalUpgradeButton, ResetSettingsButton, DownloadOPLogButton, DeleteOPLogButton,
+             DownloadSettingsButton, UploadSettingsButton, SetCurrentTimeButton, TelnetEnButton,
+             Uart0EnButton, Uart1EnButton, GetSnapButton, RebootButton, SaveParamButton, DumpButton,
+             DumpPart, ClearMtdButton, VideoButton})
+        w->setEnabled(true);
+
+    const QString& channels = id.login.channelNum;
+    ChannelNum->setText(channels);
+    ChannelNum->setEnabled(!channels.isEmpty());
+    if (!channels.isEmpty()) {
+        const QSignalBlocker block(Channel);
+        Channel->clear();
+        for (int i = 1; i <= id.channels; ++i)
+            Channel->addItem(QString::number(i));
+        Channel->setCurrentIndex(Channel->count() > 0 ? 0 : -1);
+        Channel->setEnabled(true);
+        DVRChannel->setEnabled(id.channels > 1);
+    }
+    {
+        const QSignalBlocker block(StreamType);
+        StreamType->clear();
+        StreamType->addItems({QStringLiteral("Main"), QStringLiteral("Extra1")});
+        StreamType->setCurrentIndex(0);
+        StreamType->setEnabled(true);
+    }
+    DeviceType->setText(id.login.deviceType);
+    DeviceType->setEnabled(!id.login.deviceType.isEmpty());
+}
+
+void TForm1::ShowIdentity(const DeviceIdentity& id) {
+    if (id.infoRead) {
+        SoftWareVersion->setText(id.softwareVersion);
+        BuildTime->setText(id.buildTime);
+        HardWare->setText(id.hardware);
+        CloudID->setText(id.serialNo);
+        for (QWidget* w : {SoftWareVersion, BuildTime, HardWare, CloudID})
+            w->setEnabled(true);
+        if (!id.runTime.isEmpty()) {
+            Aging->setText(id.runTime);
+            Aging->setEnabled(true);
+        }
+    }
+    if (id.videoFormat) {
+        VideoFormat->setEditText(*id.videoFormat);
+        VideoFormat->setEnabled(true);
+    }
+    if (id.netCommonRead)
+        SectionLoaded(SectionId::NetCommon);
+    if (!HttpPort->text().isEmpty())
+        WebSnapButton->setEnabled(true);
+    if (id.rtspRead)
+        SectionLoaded(SectionId::RTSP);
+}
+
+void TForm1::IdTCPClientConnected() {
+    try {
+        Table->viewport()->update();
+        const DeviceIdentity id =
+            StartSession(*Session, User->text(), Password->text(), SessionDevice(),
+                         [this](const DeviceIdentity& in) { SessionLoggedIn(in); });
+        if (!id.loggedIn) {
             Session->Disconnect();
             NormalCursor();
-            prompts().Message(this, Prompts::Error, RetText(ValueToInt(login.ret)));
+            prompts().Message(this, Prompts::Error, RefusalText(id.login.ret));
             return;
         }
-        Session->SetSessionId(login.sessionId);
-        SetPanelText(1, login.sessionId);
-        AddLog(login.sessionId);
-
-        KeepAliveInterval = login.aliveInterval.isEmpty() ? 10 : ValueToInt(login.aliveInterval);
-        TimerKeepAlive->stop();
-        RestartKeepAlive();
-
-        StartTelnetProbe(Session->Host());
-        SelectInterfaceOf(IP->text());
-
-        for (QWidget* w : std::initializer_list<QWidget*>{
-                 LocalUpgradeButton, ResetSettingsButton, DownloadOPLogButton, DeleteOPLogButton,
-                 DownloadSettingsButton, UploadSettingsButton, SetCurrentTimeButton, TelnetEnButton,
-                 Uart0EnButton, Uart1EnButton, GetSnapButton, RebootButton, SaveParamButton,
-                 DumpButton, DumpPart, ClearMtdButton, VideoButton})
-            w->setEnabled(true);
-
-        TableString& device = SessionDevice();
-        device.Channel = 0;
-        ChannelNum->setText(login.channelNum);
-        ChannelNum->setEnabled(!login.channelNum.isEmpty());
-        if (!login.channelNum.isEmpty()) {
-            device.Channel = ValueToInt(login.channelNum);
-            const QSignalBlocker block(Channel);
-            Channel->clear();
-            for (int i = 1; i <= device.Channel; ++i)
-                Channel->addItem(QString::number(i));
-            Channel->setCurrentIndex(Channel->count() > 0 ? 0 : -1);
-            Channel->setEnabled(true);
-            DVRChannel->setEnabled(device.Channel > 1);
-        }
-        {
-            const QSignalBlocker block(StreamType);
-            StreamType->clear();
-            StreamType->addItems({QStringLiteral("Main"), QStringLiteral("Extra1")});
-            StreamType->setCurrentIndex(0);
-            StreamType->setEnabled(true);
-        }
-        DeviceType->setText(login.deviceType);
-        DeviceType->setEnabled(!login.deviceType.isEmpty());
-
-        const DeviceSession::Section abilities = Session->GetSection(
-            QStringLiteral("SystemFunction"), QString::fromLatin1(MsgId::Ability));
-        if (abilities.ret == QLatin1String("100"))
-            device.System_Function = abilities.object;
-
-        const QString info = Session->NamedRequest(QStringLiteral("SystemInfo"),
-                                                   QString::fromLatin1(MsgId::SystemInfo));
-        if (RetOf(info) == QLatin1String("100")) {
-            auto member = [&info](const char* k) {
-                return JsonField(info, QStringLiteral("SystemInfo"), QString(),
-                                 QString::fromLatin1(k), QString());
-            };
-            SoftWareVersion->setText(member("SoftWareVersion"));
-            BuildTime->setText(member("BuildTime"));
-            HardWare->setText(member("HardWare"));
-            CloudID->setText(key(info, "SerialNo"));
-            for (QWidget* w : {SoftWareVersion, BuildTime, HardWare, CloudID})
-                w->setEnabled(true);
-            const QString runTime = key(info, "DeviceRunTime");
-            if (!runTime.isEmpty()) {
-                Aging->setText(RunTimeText(runTime));
-                Aging->setEnabled(true);
-            }
-        }
-
-        // The location is read again by the System page; only the TV standard is shown now.
-        const DeviceSession::Section location =
-            Session->GetSection(QStringLiteral("General.Location"));
-        if (location.ret == QLatin1String("100")) {
-            VideoFormat->setEditText(key(location.object, "VideoFormat"));
-            VideoFormat->setEnabled(true);
-        }
-
-        if (device.NetWork_NetCommon_tcp.isEmpty()) {
-            const DeviceSession::Section net =
-                Session->GetSection(QStringLiteral("NetWork.NetCommon"));
-            if (net.ret == QLatin1String("100")) {
-                device.NetWork_NetCommon_tcp = net.object;
-                FillNetworkSection(15);
-            }
-        }
-        if (!HttpPort->text().isEmpty())
-            WebSnapButton->setEnabled(true);
-
-        if (key(device.System_Function, "NetRTSP") == QLatin1String("true")) {
-            const DeviceSession::Section rtsp = Session->GetSection(QStringLiteral("NetWork.RTSP"));
-            if (rtsp.ret == QLatin1String("100")) {
-                device.NetWork_RTSP = rtsp.object;
-                FillNetworkSection(24);
-            }
-        }
-
+        ShowIdentity(id);
         TCP_UpdatePages();
         NormalCursor();
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         ExchangeFailed();
     }
 }
@@ -218,7 +184,7 @@ void TForm1::IdTCPClientConnected() {
 void TForm1::IdTCPClientDisconnected() {
     TimerKeepAlive->stop();
     NormalCursor();
-    SetDefault(QStringLiteral("Все"));
+    SetDefault(PageReset::All);
     if (ActiveIndex >= 0 && ActiveIndex < TableStrings.size())
         TableStrings[ActiveIndex].ClearSessionTexts();
     ActiveIndex = qMax(Table->currentRow(), 0);
@@ -231,7 +197,7 @@ void TForm1::TimerKeepAliveTimer() {
     if (!SessionOpen())
         return;
     try {
-        if (Session->KeepAlive() != QLatin1String("100")) {
+        if (!IsSuccess(Session->KeepAlive())) {
             Session->Disconnect();
             prompts().Message(this, Prompts::Error, QStringLiteral("Соединение отсутствует!"));
         }
@@ -273,7 +239,7 @@ void TForm1::StartTelnetProbe(const QString& host) {
     probe->Port = 23;
     probe->ConnectTimeout = 2000;
     connect(probe, &TelnetTSyncThread::Reported, this, [this](const QString& answer) {
-        SetPanelText(2, QStringLiteral("Telnet: ") + answer);
+        SetPanelText(Panel::Telnet, QStringLiteral("Telnet: ") + answer);
         TelnetEnButton->setText(answer == QStringLiteral("есть")
                                     ? QStringLiteral("Отключить Telnet")
                                     : QStringLiteral("Включить Telnet"));

@@ -1,8 +1,5 @@
 #include "Unit1.h"
 
-#include "Clock.h"
-#include "DeviceSession.h"
-#include "JsonText.h"
 #include "PageValues.h"
 #include "Widgets.h"
 
@@ -127,71 +124,39 @@ void TForm1::BuildSystemTab() {
 
 namespace {
 
-QString Key(const QString& text, const char* key) {
-    return JsonField(text, QString(), QString(), QString::fromLatin1(key), QString());
+void Show(QComboBox* c, const std::optional<QString>& value) {
+    if (!value)
+        return;
+    c->setEditText(*value);
+    c->setEnabled(true);
 }
 
-void Show(QComboBox* c, const QString& value) {
-    c->setEditText(value);
-    c->setEnabled(true);
+std::optional<QString> Shown(const QComboBox* c) {
+    return c->isEnabled() ? std::optional<QString>(c->currentText()) : std::nullopt;
 }
 
 } // namespace
 
-void TForm1::FillSystemSection(int no) {
-    const TableString& d = SessionDevice();
-    switch (no) {
-    case 1:
-        Show(DateFormat, Key(d.General_Location, "DateFormat"));
-        Show(DateSeparator, Key(d.General_Location, "DateSeparator"));
-        Show(TimeFormat, Key(d.General_Location, "TimeFormat"));
-        Show(VideoFormat, Key(d.General_Location, "VideoFormat"));
-        Show(Language, Key(d.General_Location, "Language"));
-        break;
-    case 2:
-        Show(AutoReboot, Key(d.General_AutoMaintain, "AutoRebootDay"));
-        Show(AutoRebootTime, Key(d.General_AutoMaintain, "AutoRebootHour"));
-        break;
-    case 3:
-        Show(TimeZone, TimeZoneText(Key(d.System_TimeZone, "timeMin")));
-        break;
-    case 4:
-        FillNetworkSection(25);
-        break;
-    default:
-        break;
-    }
+void TForm1::ShowSystemValues(const SystemValues& v) {
+    Show(DateFormat, v.dateFormat);
+    Show(DateSeparator, v.dateSeparator);
+    Show(TimeFormat, v.timeFormat);
+    Show(VideoFormat, v.videoFormat);
+    Show(Language, v.language);
+    Show(AutoReboot, v.autoRebootDay);
+    Show(AutoRebootTime, v.autoRebootHour);
+    Show(TimeZone, v.timeZone);
 }
 
-void TForm1::SaveSystemPage(SaveOutcome& outcome) {
-    TableString& d = SessionDevice();
-    auto set = [](QString& text, const char* key, const QString& value) {
-        JsonFieldSet(text, QString(), QString(), QString::fromLatin1(key), value);
-    };
-    set(d.General_Location, "DateFormat", DateFormat->currentText());
-    set(d.General_Location, "DateSeparator", DateSeparator->currentText());
-    set(d.General_Location, "TimeFormat", TimeFormat->currentText());
-    set(d.General_Location, "VideoFormat", VideoFormat->currentText());
-    set(d.General_Location, "Language", Language->currentText());
-    SendSection(QStringLiteral("General.Location"), d.General_Location, outcome);
-
-    if (CheckSyncTimeOnSaveParam->isChecked()) {
-        const QString now = LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        const QString reply = Session->Request(
-            QStringLiteral("Set OPTimeSetting"),
-            QStringLiteral("{ \"Name\" : \"OPTimeSetting\", \"OPTimeSetting\" : \"") + now +
-                QStringLiteral("\", \"SessionID\" : \"") + Session->SessionId() +
-                QStringLiteral("\" }"),
-            QString::fromLatin1(MsgId::Operation));
-        outcome.Collect(QStringLiteral("OPTimeSetting"), RetOf(reply));
-    }
-
-    set(d.General_AutoMaintain, "AutoRebootDay", AutoReboot->currentText());
-    set(d.General_AutoMaintain, "AutoRebootHour", AutoRebootTime->currentText());
-    SendSection(QStringLiteral("General.AutoMaintain"), d.General_AutoMaintain, outcome);
-
-    if (TimeZone->isEnabled()) {
-        set(d.System_TimeZone, "timeMin", TimeMinText(TimeZone->currentText()));
-        SendSection(QStringLiteral("System.TimeZone"), d.System_TimeZone, outcome);
-    }
+SystemValues TForm1::SystemShown() const {
+    SystemValues v;
+    v.dateFormat = Shown(DateFormat);
+    v.dateSeparator = Shown(DateSeparator);
+    v.timeFormat = Shown(TimeFormat);
+    v.videoFormat = Shown(VideoFormat);
+    v.language = Shown(Language);
+    v.autoRebootDay = Shown(AutoReboot);
+    v.autoRebootHour = Shown(AutoRebootTime);
+    v.timeZone = Shown(TimeZone);
+    return v;
 }

@@ -107,13 +107,16 @@ private slots:
         camera.Channel = 1;
         TableString recorder;
         recorder.Channel = 4;
-        QCOMPARE(SectionName(SectionByNo(10), camera, 0), QString("Simplify.Encode"));
-        QCOMPARE(SectionName(SectionByNo(10), recorder, 2), QString("NetUse.DigitalEncode.[2]"));
-        QCOMPARE(SectionName(SectionByNo(11), recorder, 1), QString("NetUse.DigitalAbility.[1]"));
-        QCOMPARE(SectionName(SectionByNo(14), recorder, 3), QString("Camera.Param.[3]"));
-        QCOMPARE(SectionName(SectionByNo(31), recorder, 3), QString("Alarm.LocalAlarm.[0]"));
-        for (int no = 1; no <= 36; ++no)
-            QCOMPARE(SectionByNo(no).no, no);
+        QCOMPARE(SectionName(SectionId::SimplifyEncode, camera, 0), QString("Simplify.Encode"));
+        QCOMPARE(SectionName(SectionId::SimplifyEncode, recorder, 2),
+                 QString("NetUse.DigitalEncode.[2]"));
+        QCOMPARE(SectionName(SectionId::EncodeCapability, recorder, 1),
+                 QString("NetUse.DigitalAbility.[1]"));
+        QCOMPARE(SectionName(SectionId::CameraParam, recorder, 3), QString("Camera.Param.[3]"));
+        QCOMPARE(SectionName(SectionId::LocalAlarm, recorder, 3), QString("Alarm.LocalAlarm.[0]"));
+        // The table is indexed by the enum: each row stands where its id says.
+        for (const SectionDef& s : SectionTable())
+            QCOMPARE(&Section(s.id), &s);
     }
 
     void requestTexts() {

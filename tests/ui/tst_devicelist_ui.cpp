@@ -1,4 +1,5 @@
 #include "DeviceGrid.h"
+#include "DeviceSession.h"
 #include "FakePrompts.h"
 #include "IniFile.h"
 #include "ListFile.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -54,8 +56,8 @@ class TestDeviceListUi : public QObject {
     QTemporaryDir home;
 
     void addDevice(TForm1& f, const QString& name, const QString& ip,
-                   const QString& mac = QString()) {
-        AnswerDialog(f.Form2, nullptr, name, ip, "34567", true, mac);
+                   const QString& mac = QString(), const QString& port = "34567") {
+        AnswerDialog(f.Form2, nullptr, name, ip, port, true, mac);
         QTest::mouseClick(f.Add, Qt::LeftButton);
     }
 
@@ -253,13 +255,21 @@ private slots:
     }
 
     void connectedRowRule() {
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost));
+        const QString port = QString::number(device.serverPort());
         TForm1 f;
         f.show();
-        addDevice(f, "a", "92.168.1.10");
-        addDevice(f, "b", "192.168.1.11");
-        f.SetPanelText(0, "Подключен 192.168.1.10:34567");
+        addDevice(f, "a", "27.0.0.1", QString(), port);
+        addDevice(f, "b", "127.0.0.2", QString(), port);
+        QVERIFY(!f.RowConnected(1));
+        QString error;
+        QVERIFY(f.Session->Connect("127.0.0.1", device.serverPort(), 3000, 3000, &error));
+        QCOMPARE(f.PanelText(0), "Подключен 127.0.0.1:" + port);
         QVERIFY(f.RowConnected(1)); // a substring of the connected address counts
         QVERIFY(!f.RowConnected(2));
+        f.Session->Disconnect();
+        QVERIFY(!f.RowConnected(1));
     }
 
     void testAndLogPages() {
