@@ -29,6 +29,31 @@ DeviceRow RowOf(const TableString& e) {
             Key(e, "HostName")};
 }
 
+ListedValues ListedValuesOf(const TableString& e) {
+    ListedValues v;
+    v.ip = DottedOrEmpty(Key(e, "HostIP"));
+    if (!v.ip.isEmpty()) {
+        try {
+            v.nextIp = IPAddLast(v.ip, 1);
+        } catch (const ConversionError&) {
+            v.nextIp.clear();
+        }
+    }
+    v.gateway = DottedOrEmpty(Key(e, "GateWay"));
+    v.submask = DottedOrEmpty(Key(e, "Submask"));
+    v.serialNo = Key(e, "SN");
+    v.tcpPort = Key(e, "TCPPort");
+    v.udpPort = Key(e, "UDPPort");
+    v.httpPort = Key(e, "HttpPort");
+    v.hostName = Key(e, "HostName");
+    v.transferPlan = Key(e, "TransferPlan");
+    v.version = Key(e, "Version");
+    v.buildDate = Key(e, "BuildDate");
+    v.channelNum = Key(e, "ChannelNum");
+    v.deviceType = Key(e, "DeviceType");
+    return v;
+}
+
 qint32 SortKey(const TableString& e) {
     const QStringList parts = DottedOrEmpty(Key(e, "HostIP")).split(u'.');
     if (parts.size() != 4)

@@ -18,6 +18,15 @@ struct DeviceRow {
 // read shows as an empty cell).
 DeviceRow RowOf(const TableString& entry);
 
+// What the pages show of a listed device before a session: its search-result values, the
+// addresses dotted (empty where they cannot be read).
+struct ListedValues {
+    QString ip, nextIp; // nextIp: the address after it, empty past .255
+    QString gateway, submask, serialNo, tcpPort, udpPort, httpPort, hostName, transferPlan, version,
+        buildDate, channelNum, deviceType;
+};
+ListedValues ListedValuesOf(const TableString& entry);
+
 // Sort key: the address as a signed 32-bit number, first octet most significant, so
 // 128.0.0.0 and above sort first; an address that does not parse counts as -1.
 qint32 SortKey(const TableString& entry);

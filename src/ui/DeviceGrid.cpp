@@ -4,8 +4,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-DeviceGrid::DeviceGrid(int rows, int columns, QWidget* parent)
-    : QTableWidget(rows, columns, parent) {}
+DeviceGrid::DeviceGrid(QWidget* parent) : QTableView(parent) {}
+
+int DeviceGrid::rowCount() const {
+    return model() ? model()->rowCount() : 0;
+}
+
+int DeviceGrid::columnCount() const {
+    return model() ? model()->columnCount() : 0;
+}
+
+int DeviceGrid::currentRow() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void DeviceGrid::setCurrentCell(int row, int column) {
+    if (model())
+        setCurrentIndex(model()->index(row, column));
+}
 
 void DeviceGrid::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
@@ -13,7 +29,7 @@ void DeviceGrid::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
 void DeviceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

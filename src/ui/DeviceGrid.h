@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <functional>
 
-// The device table: a click on a cell first asks `SelectCell` (column, row in the
-// table's own numbering where row 0 is the header) whether the cell may become current;
-// cells are painted by `DrawCell`'s rules through the delegate below.
-class DeviceGrid : public QTableWidget {
+// The device table, a view of the device list: a click on a cell first asks the selector
+// (column, row in the table's own numbering where row 0 is the header) whether the cell
+// may become current; cells are painted by the delegate below.
+class DeviceGrid : public QTableView {
     Q_OBJECT
 public:
     using Selector = std::function<bool(int column, int row)>;
-    DeviceGrid(int rows, int columns, QWidget* parent = nullptr);
+    explicit DeviceGrid(QWidget* parent = nullptr);
     void SetSelector(Selector s) { m_selector = std::move(s); }
+
+    // Row and column counts and the current cell, counted as the model's rows.
+    int rowCount() const;
+    int columnCount() const;
+    int currentRow() const;
+    void setCurrentCell(int row, int column);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -319,7 +319,7 @@ void TForm1::ConnectFrame() {
     connect(TimerKeepAlive, &QTimer::timeout, this, &TForm1::TimerKeepAliveTimer);
     connect(Session, &DeviceSession::disconnected, this, &TForm1::IdTCPClientDisconnected);
     connect(Session, &DeviceSession::stateChanged, this, [this] { RenderSessionState(Session); });
-    connect(Table, &QTableWidget::cellDoubleClicked, this, [this] { TableDblClick(); });
+    connect(Table, &QAbstractItemView::doubleClicked, this, [this] { TableDblClick(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(SaveParamButton, &QPushButton::clicked, this, &TForm1::SaveParamButtonClick);
     connect(Channel, &QComboBox::activated, this, &TForm1::ChannelChange);
@@ -360,11 +360,7 @@ void TForm1::FormCreate() {
     WifiTable->setHorizontalHeaderLabels({QStringLiteral(" SSID"), QStringLiteral(" RSSI"),
                                           QStringLiteral(" Ch"), QStringLiteral(" Auth"),
                                           QStringLiteral(" Type")});
-    Table->setRowCount(0);
-    Table->setHorizontalHeaderLabels({QStringLiteral(" №"), QString(),
-                                      QStringLiteral(" IP address"), QStringLiteral(" TCP port"),
-                                      QStringLiteral(" MAC address"), QStringLiteral(" Cloud ID"),
-                                      QStringLiteral(" Name")});
+    // The device table's header texts come from the device list model.
     EventTable->setRowCount(0);
     EventTable->setColumnCount(4);
     EventTable->setHorizontalHeaderLabels({QStringLiteral(" Дата"), QStringLiteral(" Тип"),

@@ -30,6 +30,7 @@ class QWidget;
 class IpEdit;
 class IniFile;
 class DeviceGrid;
+class DeviceListModel;
 class QTcpSocket;
 class TForm2;
 class UdpSearch;
@@ -187,7 +188,8 @@ public:
 
     // ---- Unit1_DeviceTable.cpp: the device list and its table ----------------------
 public:
-    QList<TableString> TableStrings;
+    // The device list; the table `Table` is its view.
+    DeviceListModel* TableStrings = nullptr;
     int ActiveIndex = 0;
 
     void SortingIP();
@@ -230,6 +232,7 @@ public slots:
 
 private:
     bool m_searchCursor = false;
+    QList<TableString> m_found; // the devices a running search found so far
 
     // ---- Unit1_Interfaces.cpp: the PC's network adapters ----------------------------
 public:
@@ -248,7 +251,7 @@ public slots:
 
 public:
     // The device of the open session (entry ActiveIndex).
-    TableString& SessionDevice() { return TableStrings[ActiveIndex]; }
+    TableString& SessionDevice();
     // The session id text of status panel 1.
     QString SessionText() const { return PanelText(1); }
     // Ends the session after a failed exchange: disconnect, normal cursor, the message.

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "CameraValues.h"
+#include "DeviceListModel.h"
 #include "KeyFilters.h"
 #include "Prompts.h"
 #include "Unit1_CameraHelpers.h"
@@ -467,7 +468,7 @@ void TForm1::ColorPanelClick() {
 }
 
 void TForm1::ChannelChange(int) {
-    if (SessionOpen() && ActiveIndex < TableStrings.size() && SessionDevice().Channel > 1) {
+    if (SessionOpen() && ActiveIndex < TableStrings->Count() && SessionDevice().Channel > 1) {
         TableString& d = SessionDevice();
         for (QString TableString::*f :
              {&TableString::Simplify_Encode, &TableString::Encode_Capability,

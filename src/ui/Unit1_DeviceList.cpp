@@ -3,6 +3,7 @@
 #include "DatedFileName.h"
 #include "DeviceGrid.h"
 #include "DeviceList.h"
+#include "DeviceListModel.h"
 #include "Errors.h"
 #include "ListFile.h"
 #include "ProgramFolder.h"
@@ -40,7 +41,7 @@ void TForm1::AddTableClick() {
         return;
     DeviceRow row;
     const DeviceRow initial{QStringLiteral("192.168.1.10"), QStringLiteral("34567"), QString(),
-                            QString(), QStringLiteral("Cam%1").arg(Table->rowCount() + 1)};
+                            QString(), QStringLiteral("Cam%1").arg(TableStrings->Count() + 1)};
     if (!AskDevice(Form2, QStringLiteral("Добавить в список"), initial, &row))
         return;
     TableString entry;
@@ -50,10 +51,8 @@ void TForm1::AddTableClick() {
         prompts().Message(this, Prompts::Error, e.message());
         return;
     }
-    TableStrings << entry;
-    const int n = int(TableStrings.size());
-    Table->setRowCount(n);
-    SetTableRow(n, row.Fields());
+    TableStrings->Append(entry, row);
+    const int n = TableStrings->Count();
     Table->setCurrentCell(n - 1, 0);
     ActiveIndex = n - 1;
     Table->viewport()->update();
@@ -62,48 +61,45 @@ void TForm1::AddTableClick() {
 }
 
 void TForm1::EditTableClick() {
-    if (SessionOpen() || TableStrings.isEmpty())
+    if (SessionOpen() || TableStrings->IsEmpty())
         return;
     const int r = ActiveIndex + 1;
-    const DeviceRow initial{CellText(2, r), CellText(3, r), CellText(4, r), CellText(5, r),
-                            CellText(6, r)};
+    const DeviceRow initial = TableStrings->Cells(ActiveIndex);
     DeviceRow row;
     if (!AskDevice(Form2, QStringLiteral("Изменить устройство"), initial, &row))
         return;
-    QString text = TableStrings[ActiveIndex].NetWork_NetCommon_udp;
+    QString text = TableStrings->Entry(ActiveIndex).NetWork_NetCommon_udp;
     try {
         EditEntryText(text, row.ip, row.port, row.name);
     } catch (const ConversionError& e) {
         prompts().Message(this, Prompts::Error, e.message());
         return;
     }
-    TableStrings[ActiveIndex].NetWork_NetCommon_udp = text;
+    TableStrings->Entry(ActiveIndex).NetWork_NetCommon_udp = text;
     SetTableRow(r, row.Fields());
     UDP_UpdatePages();
 }
 
 void TForm1::DeleteTableClick() {
-    if (SessionOpen() || TableStrings.isEmpty())
+    if (SessionOpen() || TableStrings->IsEmpty())
         return;
     const int selected = Table->currentRow() + 1;
     if (selected < 1)
         return;
-    if (selected == Table->rowCount()) {
+    if (selected == TableStrings->Count()) {
         if (selected > 1)
             Table->setCurrentCell(selected - 2, 0); // shows the device above
-        Table->removeRow(selected - 1);
-        TableStrings.removeLast();
-        if (TableStrings.isEmpty()) {
+        TableStrings->RemoveAt(selected - 1);
+        if (TableStrings->IsEmpty()) {
             SetDefault(PageReset::All);
             ActiveIndex = 0;
             return;
         }
-        ActiveIndex = qMin(ActiveIndex, int(TableStrings.size()) - 1);
+        ActiveIndex = qMin(ActiveIndex, TableStrings->Count() - 1);
     } else {
-        TableStrings.removeAt(ActiveIndex);
         {
-            const QSignalBlocker block(Table);
-            Table->removeRow(selected - 1);
+            const QSignalBlocker block(Table->selectionModel());
+            TableStrings->RemoveAt(ActiveIndex);
             Table->setCurrentCell(selected - 1, 0);
         }
         Renumeration();
@@ -112,28 +108,21 @@ void TForm1::DeleteTableClick() {
 }
 
 void TForm1::ClearTableClick() {
-    if (SessionOpen() || TableStrings.isEmpty())
+    if (SessionOpen() || TableStrings->IsEmpty())
         return;
-    TableStrings.clear();
-    Table->setRowCount(0);
+    TableStrings->Clear();
     ActiveIndex = 0;
     SetDefault(PageReset::All);
     ListFileName.clear();
 }
 
 void TForm1::Renumeration() {
-    for (int r = 1; r <= Table->rowCount(); ++r) {
-        auto* item = Table->item(r - 1, 0);
-        if (!item) {
-            item = new QTableWidgetItem;
-            Table->setItem(r - 1, 0, item);
-        }
-        item->setText(QString::number(r));
-    }
+    // Row numbers come from the rows' places; the view only has to show them again.
+    Table->viewport()->update();
 }
 
 void TForm1::ExportTableClick() {
-    if (SessionOpen() || Table->rowCount() == 0)
+    if (SessionOpen() || TableStrings->IsEmpty())
         return;
     const QString proposal =
         ListFileName.isEmpty() ? DatedFileName(false, QStringLiteral("csv")) : ListFileName;
@@ -143,12 +132,8 @@ void TForm1::ExportTableClick() {
     if (path.isEmpty())
         return;
     ListFileName = path;
-    QList<DeviceRow> rows;
-    for (int r = 1; r <= Table->rowCount(); ++r)
-        rows << DeviceRow{CellText(2, r), CellText(3, r), CellText(4, r), CellText(5, r),
-                          CellText(6, r)};
     QString error;
-    if (!ListFile::Write(path, rows, &error)) {
+    if (!ListFile::Write(path, TableStrings->AllCells(), &error)) {
         prompts().Message(this, Prompts::Error, error);
         return;
     }
@@ -164,8 +149,7 @@ void TForm1::ImportTableClick() {
     if (path.isEmpty())
         return;
     ListFileName = path;
-    TableStrings.clear();
-    Table->setRowCount(0);
+    TableStrings->Clear();
     ActiveIndex = 0;
     SetDefault(PageReset::All);
     ImportTableFile(path);
@@ -176,16 +160,12 @@ void TForm1::ImportTableFile(const QString& path) {
     const ListFile::Loaded loaded = ListFile::Read(path);
     if (!loaded.exists)
         return;
-    for (qsizetype i = 0; i < loaded.rows.size(); ++i) {
-        TableStrings << loaded.entries[i];
-        const int n = int(TableStrings.size());
-        Table->setRowCount(n);
-        SetTableRow(n, loaded.rows[i].Fields());
-    }
-    if (!TableStrings.isEmpty()) {
+    for (qsizetype i = 0; i < loaded.rows.size(); ++i)
+        TableStrings->Append(loaded.entries[i], loaded.rows[i]);
+    if (!TableStrings->IsEmpty()) {
         Table->setEnabled(true);
         {
-            const QSignalBlocker block(Table);
+            const QSignalBlocker block(Table->selectionModel());
             Table->setCurrentCell(0, 0);
         }
         ActiveIndex = 0;

@@ -2,6 +2,7 @@
 
 #include "DeviceGrid.h"
 #include "DeviceList.h"
+#include "DeviceListModel.h"
 #include "DeviceSession.h"
 #include "Errors.h"
 #include "JsonText.h"
@@ -15,10 +16,12 @@
 #include <QTabWidget>
 
 // Table rows are counted as the user sees them: row 0 is the header, row r shows entry
-// r - 1 (the widget's own row r - 1).
+// r - 1 (the model's row r - 1).
 
 void TForm1::BuildDeviceTable() {
-    Table = Named<DeviceGrid>("Table", 0, 7);
+    TableStrings = new DeviceListModel(this);
+    Table = Named<DeviceGrid>("Table");
+    Table->setModel(TableStrings);
     Table->verticalHeader()->hide();
     Table->verticalHeader()->setDefaultSectionSize(22);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -31,59 +34,53 @@ void TForm1::BuildDeviceTable() {
     const int widths[] = {30, 20, 103, 60};
     for (int c = 0; c < 4; ++c)
         Table->setColumnWidth(c, widths[c]);
+    // The result column shows once a bulk run wrote results, until the next run.
+    Table->setColumnHidden(DeviceListModel::Result, true);
+    connect(TableStrings, &DeviceListModel::resultsShownChanged, this, [this](bool shown) {
+        Table->setColumnHidden(DeviceListModel::Result, !shown);
+        if (shown)
+            Table->resizeColumnToContents(DeviceListModel::Result);
+    });
     Table->setItemDelegate(new DeviceCellDelegate([this](int row) { return RowConnected(row + 1); },
                                                   [this](int row) {
                                                       return row >= 0 &&
-                                                             row < TableStrings.size() &&
-                                                             TableStrings[row].check;
+                                                             row < TableStrings->Count() &&
+                                                             TableStrings->Entry(row).check;
                                                   },
                                                   Table));
     Table->SetSelector([this](int col, int row) { return TableSelectCell(col, row); });
-    connect(Table, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column, int, int) { TableCurrentChanged(row, column); });
+    connect(Table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now) { TableCurrentChanged(now.row(), now.column()); });
 }
 
 QString TForm1::CellText(int ACol, int ARow) const {
-    const QTableWidgetItem* item = Table->item(ARow - 1, ACol);
-    return item ? item->text() : QString();
+    return TableStrings->index(ARow - 1, ACol).data().toString();
 }
 
 void TForm1::SetTableRow(int ARow, const QStringList& columns2to6) {
-    auto set = [this, ARow](int col, const QString& text) {
-        auto* item = Table->item(ARow - 1, col);
-        if (!item) {
-            item = new QTableWidgetItem;
-            Table->setItem(ARow - 1, col, item);
-        }
-        item->setText(text);
-    };
-    set(0, QString::number(ARow));
-    set(1, QString());
-    for (int c = 0; c < 5; ++c)
-        set(c + 2, columns2to6.value(c));
+    TableStrings->SetCells(ARow - 1,
+                           {columns2to6.value(0), columns2to6.value(1), columns2to6.value(2),
+                            columns2to6.value(3), columns2to6.value(4)});
 }
 
 bool TForm1::RowConnected(int ARow) const {
-    if (ARow < 1 || ARow > Table->rowCount())
+    if (ARow < 1 || ARow > TableStrings->Count())
         return false;
     // The address the connection panel shows, as text: a row whose address and port occur
     // in it counts as connected.
     const DeviceSession* shown = m_panelSession ? m_panelSession : Session;
+    const DeviceRow& cells = TableStrings->Cells(ARow - 1);
     return shown->State() != SessionState::Idle &&
-           shown->StateText().contains(CellText(2, ARow) + u':' + CellText(3, ARow));
+           shown->StateText().contains(cells.ip + u':' + cells.port);
 }
 
 void TForm1::SortingIP() {
-    if (TableStrings.isEmpty())
+    if (TableStrings->IsEmpty())
         return;
-    Table->setRowCount(0);
     ActiveIndex = 0;
-    SortByAddress(TableStrings);
-    Table->setRowCount(int(TableStrings.size()));
-    for (int i = 0; i < TableStrings.size(); ++i)
-        SetTableRow(i + 1, RowOf(TableStrings[i]).Fields());
+    TableStrings->SortByAddress();
     {
-        const QSignalBlocker block(Table);
+        const QSignalBlocker block(Table->selectionModel());
         Table->setCurrentCell(0, 0);
     }
     Table->viewport()->update();
@@ -95,13 +92,13 @@ void TForm1::SortingIP() {
 bool TForm1::TableSelectCell(int ACol, int ARow) {
     if (ARow < 1)
         return false;
-    if (ACol == 1 && !TableStrings.isEmpty()) {
-        if (ARow - 1 < TableStrings.size())
-            TableStrings[ARow - 1].check = !TableStrings[ARow - 1].check;
-        Table->viewport()->update();
+    if (ACol == 1 && !TableStrings->IsEmpty()) {
+        if (ARow - 1 < TableStrings->Count())
+            TableStrings->ToggleChecked(ARow - 1);
         return false;
     }
-    if (!SessionOpen() && ACol != 1 && !TableStrings.isEmpty() && ARow - 1 < TableStrings.size()) {
+    if (!SessionOpen() && ACol != 1 && !TableStrings->IsEmpty() &&
+        ARow - 1 < TableStrings->Count()) {
         ActiveIndex = ARow - 1;
         UDP_UpdatePages();
     }
@@ -116,19 +113,11 @@ void TForm1::TableCurrentChanged(int row, int column) {
 }
 
 void TForm1::SelectAllClick() {
-    if (TableStrings.isEmpty())
-        return;
-    for (TableString& e : TableStrings)
-        e.check = true;
-    Table->viewport()->update();
+    TableStrings->SetAllChecked(true);
 }
 
 void TForm1::CancelAllClick() {
-    if (TableStrings.isEmpty())
-        return;
-    for (TableString& e : TableStrings)
-        e.check = false;
-    Table->viewport()->update();
+    TableStrings->SetAllChecked(false);
 }
 
 void TForm1::SortTableClick() {
@@ -138,13 +127,10 @@ void TForm1::SortTableClick() {
 
 void TForm1::UDP_UpdatePages() {
     SaveParamButton->setEnabled(PageControl1->currentWidget() == TabSheet3 &&
-                                !TableStrings.isEmpty());
-    if (ActiveIndex < 0 || ActiveIndex >= TableStrings.size())
+                                !TableStrings->IsEmpty());
+    if (ActiveIndex < 0 || ActiveIndex >= TableStrings->Count())
         return;
-    const QString& text = TableStrings[ActiveIndex].NetWork_NetCommon_udp;
-    auto key = [&text](const char* k) {
-        return JsonField(text, QString(), QString(), QString::fromLatin1(k), QString());
-    };
+    const ListedValues v = ListedValuesOf(TableStrings->Entry(ActiveIndex));
     auto show = [](QWidget* w, const QString& value) {
         if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setText(value);
@@ -152,34 +138,20 @@ void TForm1::UDP_UpdatePages() {
             c->setEditText(value);
         w->setEnabled(!value.isEmpty());
     };
-    auto dotted = [](const QString& hex) {
-        try {
-            return HexToIP(hex);
-        } catch (const ConversionError&) {
-            return QString();
-        }
-    };
-
-    const QString ip = dotted(key("HostIP"));
-    show(IP, ip);
-    if (!ip.isEmpty()) {
-        try {
-            StartIP->setText(IPAddLast(ip, 1));
-        } catch (const ConversionError&) {
-            StartIP->clear();
-        }
-    }
-    show(GateWay, dotted(key("GateWay")));
-    show(Submask, dotted(key("Submask")));
-    show(CloudID, key("SN"));
-    show(TcpPort, key("TCPPort"));
-    show(UdpPort, key("UDPPort"));
-    show(HttpPort, key("HttpPort"));
-    show(HostName, key("HostName"));
-    show(TransferPlan, key("TransferPlan"));
-    show(SoftWareVersion, key("Version"));
-    show(BuildTime, key("BuildDate"));
-    show(ChannelNum, key("ChannelNum"));
-    show(DeviceType, key("DeviceType"));
+    show(IP, v.ip);
+    if (!v.ip.isEmpty())
+        StartIP->setText(v.nextIp);
+    show(GateWay, v.gateway);
+    show(Submask, v.submask);
+    show(CloudID, v.serialNo);
+    show(TcpPort, v.tcpPort);
+    show(UdpPort, v.udpPort);
+    show(HttpPort, v.httpPort);
+    show(HostName, v.hostName);
+    show(TransferPlan, v.transferPlan);
+    show(SoftWareVersion, v.version);
+    show(BuildTime, v.buildDate);
+    show(ChannelNum, v.channelNum);
+    show(DeviceType, v.deviceType);
     IPDefaultButton->setEnabled(!HttpPort->text().isEmpty());
 }

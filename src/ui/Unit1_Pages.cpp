@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DeviceGrid.h"
 #include "DeviceList.h"
+#include "DeviceListModel.h"
 #include "DeviceSession.h"
 #include "Errors.h"
 #include "Prompts.h"
@@ -40,7 +41,7 @@ void TForm1::PageControl1Change(int) {
 
 void TForm1::TCP_UpdatePages() {
     if (!SessionOpen()) {
-        SaveParamButton->setEnabled(ActivePage() == PageKind::Network && !TableStrings.isEmpty());
+        SaveParamButton->setEnabled(ActivePage() == PageKind::Network && !TableStrings->IsEmpty());
         return;
     }
     BusyCursor();
@@ -163,7 +164,7 @@ void TForm1::SaveParamButtonClick() {
 }
 
 void TForm1::UdpNetworkSave() {
-    if (ActiveIndex < 0 || ActiveIndex >= TableStrings.size())
+    if (ActiveIndex < 0 || ActiveIndex >= TableStrings->Count())
         return;
     LogStatusBar(QStringLiteral("Настройка сети по UDP..."));
     try {
@@ -171,9 +172,10 @@ void TForm1::UdpNetworkSave() {
         const QString pcMac = selected >= 0 && selected < InterfaceLists.size()
                                   ? InterfaceLists[selected].MAC
                                   : QString();
-        const UdpSaveResult save = SaveNetworkOverUdp(
-            TableStrings[ActiveIndex].NetWork_NetCommon_udp, NetworkShown(), pcMac, User->text(),
-            Password->text(), SelectIP->currentText(), [] { QCoreApplication::processEvents(); });
+        const UdpSaveResult save =
+            SaveNetworkOverUdp(TableStrings->Entry(ActiveIndex).NetWork_NetCommon_udp,
+                               NetworkShown(), pcMac, User->text(), Password->text(),
+                               SelectIP->currentText(), [] { QCoreApplication::processEvents(); });
         const QString ret = save.ret.value_or(QString());
         if (!save.error.isEmpty()) {
             NormalCursor();
@@ -190,8 +192,8 @@ void TForm1::UdpNetworkSave() {
             LogStatusBar(QString());
         } else if (IsSuccess(ret)) {
             LogStatusBar(QStringLiteral("Настройки успешно сохранены"));
-            TableStrings[ActiveIndex].NetWork_NetCommon_udp = save.entryText;
-            const DeviceRow row = RowOf(TableStrings[ActiveIndex]);
+            TableStrings->Entry(ActiveIndex).NetWork_NetCommon_udp = save.entryText;
+            const DeviceRow row = RowOf(TableStrings->Entry(ActiveIndex));
             SetTableRow(ActiveIndex + 1, {row.ip, row.port, CellText(4, ActiveIndex + 1),
                                           CellText(5, ActiveIndex + 1), row.name});
         }

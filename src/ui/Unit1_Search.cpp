@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "DeviceGrid.h"
+#include "DeviceListModel.h"
 #include "Prompts.h"
 #include "UdpSearch.h"
 #include "Widgets.h"
@@ -31,8 +32,8 @@ void TForm1::ScanButtonClick() {
         return;
     SetDefault(PageReset::All);
     LogStatusBar(QStringLiteral("Поиск устройств..."));
-    TableStrings.clear();
-    Table->setRowCount(0);
+    TableStrings->Clear();
+    m_found.clear();
     ActiveIndex = 0;
     ListFileName.clear();
     LogMemo1->clear();
@@ -68,14 +69,17 @@ void TForm1::ScanButtonClick() {
 }
 
 void TForm1::IdUDPServerUDPRead(const QByteArray& data, const QHostAddress& from, quint16 port) {
-    if (UdpSearch::HandleReply(TableStrings, data, from, port))
+    if (UdpSearch::HandleReply(m_found, data, from, port))
         LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") +
-                     QString::number(TableStrings.size()));
+                     QString::number(m_found.size()));
 }
 
 void TForm1::TimerUDPTimer() {
     TimerUDP->stop();
     Search->StopListening();
+    // The table shows the devices found once the search is over, sorted.
+    TableStrings->Replace(std::move(m_found));
+    m_found.clear();
     SortingIP();
     LogStatusBar(QString());
     if (m_searchCursor) {

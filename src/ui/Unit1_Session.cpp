@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "DeviceGrid.h"
+#include "DeviceListModel.h"
 #include "DeviceSession.h"
 #include "Prompts.h"
 #include "RetCode.h"
@@ -49,8 +50,12 @@ void TForm1::RenderSessionState(const DeviceSession* session) {
     Table->viewport()->repaint();
 }
 
+TableString& TForm1::SessionDevice() {
+    return TableStrings->Entry(ActiveIndex);
+}
+
 void TForm1::TableDblClick() {
-    if (TableStrings.isEmpty())
+    if (TableStrings->IsEmpty())
         return;
     if (SessionOpen()) {
         if (!MayEndWhileUpdating(QStringLiteral("Устройство обновляется,\rвсе равно отключиться?")))
@@ -185,10 +190,10 @@ void TForm1::IdTCPClientDisconnected() {
     TimerKeepAlive->stop();
     NormalCursor();
     SetDefault(PageReset::All);
-    if (ActiveIndex >= 0 && ActiveIndex < TableStrings.size())
-        TableStrings[ActiveIndex].ClearSessionTexts();
+    if (ActiveIndex >= 0 && ActiveIndex < TableStrings->Count())
+        TableStrings->Entry(ActiveIndex).ClearSessionTexts();
     ActiveIndex = qMax(Table->currentRow(), 0);
-    if (!TableStrings.isEmpty())
+    if (!TableStrings->IsEmpty())
         UDP_UpdatePages();
     Table->viewport()->update();
 }

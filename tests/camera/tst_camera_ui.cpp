@@ -1,3 +1,4 @@
+#include "DeviceListModel.h"
 #include "SessionFixture.h"
 
 #include "CameraValues.h"
@@ -194,7 +195,7 @@ private slots:
         QVERIFY(!f.TimeTitlePosition->isEnabled());
         QVERIFY(!f.Style->isEnabled());
 
-        const TableString kept = f.TableStrings[0];
+        const TableString kept = f.TableStrings->Entry(0);
         Pick(f.EsShutter, 3);       // "высокий"
         Pick(f.ProfileEncode, 2);   // "high"
         Pick(f.MainCompression, 0); // "H.264" for both streams
@@ -248,7 +249,7 @@ private slots:
         OpenSession(f, sim, d, f.TabSheet2);
         const QString dev = "127.0.0.103";
         const QString sid = f.PanelText(1);
-        const TableString kept = f.TableStrings[0];
+        const TableString kept = f.TableStrings->Entry(0);
         const std::pair<const char*, QString TableString::*> sections[] = {
             {"AVEnc.Encode", &TableString::AVEnc_Encode},
             {"AVEnc.EncodeStaticParam", &TableString::AVEnc_EncodeStaticParam},
@@ -271,7 +272,7 @@ private slots:
             QCOMPARE(Sent(sim, dev, name), SetRequestText(name, sid, expected));
         }
 
-        const TableString before = f.TableStrings[0];
+        const TableString before = f.TableStrings->Entry(0);
         f.MainBitRate->setEditText("4096");
         Pick(f.ExtraBitRateControl, 0); // "CBR"
         f.ExtraAudio->setChecked(true);
@@ -309,7 +310,7 @@ private slots:
             {"Camera.ClearFog", With(before.Camera_ClearFog, {{{"", "level", "20"}}})}};
         for (const auto& [name, field] : sections) {
             QCOMPARE(Sent(sim, dev, name), SetRequestText(name, sid, expected.value(name)));
-            QCOMPARE(f.TableStrings[0].*field, expected.value(name)); // kept as sent
+            QCOMPARE(f.TableStrings->Entry(0).*field, expected.value(name)); // kept as sent
         }
         // The device took them.
         QVERIFY(sim.device(d).section("AVEnc.VideoWidget").contains("\"Name\" : \"Gate\""));
@@ -406,7 +407,7 @@ private slots:
         TForm1 f;
         OpenSession(f, sim, d, f.TabSheet2);
         QVERIFY(!f.SmartH264_1->isEnabled() && !f.SmartH264_2->isEnabled());
-        const QString kept = f.TableStrings[0].AVEnc_SmartH264V2;
+        const QString kept = f.TableStrings->Entry(0).AVEnc_SmartH264V2;
         ClickSave(f);
         QCOMPARE(Sent(sim, "127.0.0.108", "AVEnc.SmartH264V2.[0]"),
                  SetRequestText("AVEnc.SmartH264V2.[0]", f.PanelText(1), kept));
@@ -474,8 +475,8 @@ private slots:
         Pick(f.Channel, 2);
         QCOMPARE(Requests(sim, dev, seen), QStringList());
         QVERIFY(!f.MainResolution->isEnabled() && f.MainResolution->currentText().isEmpty());
-        QVERIFY(f.TableStrings[0].Simplify_Encode.isEmpty() &&
-                f.TableStrings[0].Camera_Param.isEmpty());
+        QVERIFY(f.TableStrings->Entry(0).Simplify_Encode.isEmpty() &&
+                f.TableStrings->Entry(0).Camera_Param.isEmpty());
         ShowPage(f, f.TabSheet2);
         QCOMPARE(Requests(sim, dev, seen),
                  QStringList({"1204 NetUse.DigitalEncode.[2]", "1204 NetUse.DigitalAbility.[2]",

@@ -1,4 +1,5 @@
 #include "DeviceGrid.h"
+#include "DeviceListModel.h"
 #include "DevsimTestSupport.h"
 #include "FakePrompts.h"
 #include "Simulator.h"
@@ -86,7 +87,7 @@ private slots:
         QVERIFY(scan(f) > 0);
         QCOMPARE(Rows(f),
                  QStringList({"192.168.1.3 Gate", "192.168.1.20 Склад", "10.78.0.2 Двор"}));
-        QCOMPARE(f.TableStrings.size(), 3);
+        QCOMPARE(f.TableStrings->Count(), 3);
         for (const char* d : {"10.78.0.2", "192.168.1.20", "192.168.1.3"})
             QCOMPARE(SearchRequests(sim, d), 3);
         QCOMPARE(f.PanelText(3), QString());

@@ -1,4 +1,5 @@
 #include "DeviceGrid.h"
+#include "DeviceListModel.h"
 #include "DevsimTestSupport.h"
 #include "FakePrompts.h"
 #include "JsonText.h"
@@ -61,7 +62,7 @@ private slots:
         QCOMPARE(f.PanelText(3), QString("Настройки успешно сохранены"));
         QCOMPARE(f.CellText(2, 1), QString("10.78.0.16"));
         QCOMPARE(f.CellText(6, 1), QString("Въезд"));
-        QCOMPARE(JsonField(f.TableStrings[0].NetWork_NetCommon_udp, "", "", "HostName", ""),
+        QCOMPARE(JsonField(f.TableStrings->Entry(0).NetWork_NetCommon_udp, "", "", "HostName", ""),
                  QString("Въезд"));
         QTRY_COMPARE(sim.device(d).address().toString(), QString("10.78.0.16"));
         QVERIFY(sim.device(d).section("NetWork.NetCommon").contains("Въезд"));
@@ -85,14 +86,14 @@ private slots:
         TForm1 f;
         scan(f);
         sim.device(d).setFaults(FaultsOf("silent=AddressChange"));
-        const QString before = f.TableStrings[0].NetWork_NetCommon_udp;
+        const QString before = f.TableStrings->Entry(0).NetWork_NetCommon_udp;
         f.HostName->setText("changed");
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(f.SaveParamButton, Qt::LeftButton);
         QVERIFY(t.elapsed() >= 2800);
         QCOMPARE(fake.Texts(), QStringList({"UDP ответ не получен"}));
-        QCOMPARE(f.TableStrings[0].NetWork_NetCommon_udp, before);
+        QCOMPARE(f.TableStrings->Entry(0).NetWork_NetCommon_udp, before);
         QCOMPARE(f.PanelText(3), QString());
         QCOMPARE(f.HostName->text(), JsonField(before, "", "", "HostName", ""));
     }

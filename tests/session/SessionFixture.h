@@ -5,6 +5,7 @@
 
 #include "DeviceGrid.h"
 #include "DeviceList.h"
+#include "DeviceListModel.h"
 #include "DevsimTestSupport.h"
 #include "FakePrompts.h"
 #include "JsonText.h"
@@ -25,10 +26,8 @@ inline int ListDevice(TForm1& f, devsim::Simulator& sim, int d) {
     // The simulated device listens on a port of its own; the list shows that one.
     JsonFieldSet(e.NetWork_NetCommon_udp, "", "", "TCPPort",
                  QString::number(sim.device(d).tcpPort()));
-    f.TableStrings << e;
-    const int row = int(f.TableStrings.size());
-    f.Table->setRowCount(row);
-    f.SetTableRow(row, RowOf(e).Fields());
+    f.TableStrings->Append(e);
+    const int row = f.TableStrings->Count();
     f.Table->setCurrentCell(row - 1, 2);
     return row;
 }

@@ -1,3 +1,4 @@
+#include "DeviceListModel.h"
 #include "SessionFixture.h"
 
 #include "Clock.h"
@@ -35,9 +36,9 @@ private slots:
         TForm1 f;
         OpenSession(f, sim, d, f.TabSheet1);
         const QString dev = "127.0.0.71";
-        const QString location = f.TableStrings[0].General_Location;
-        const QString maintain = f.TableStrings[0].General_AutoMaintain;
-        const QString zone = f.TableStrings[0].System_TimeZone;
+        const QString location = f.TableStrings->Entry(0).General_Location;
+        const QString maintain = f.TableStrings->Entry(0).General_AutoMaintain;
+        const QString zone = f.TableStrings->Entry(0).System_TimeZone;
         f.DateFormat->setEditText("DDMMYY");
         f.TimeZone->setEditText("-03:30");
         const int seen = RequestCount(sim, dev);
@@ -109,7 +110,7 @@ private slots:
         FakePrompts fake;
         TForm1 f;
         OpenSession(f, sim, d, f.TabSheet4);
-        const QString motion = f.TableStrings[0].Detect_MotionDetect;
+        const QString motion = f.TableStrings->Entry(0).Detect_MotionDetect;
         f.MotionDetect->setChecked(!f.MotionDetect->isChecked());
         const int seen = RequestCount(sim, "127.0.0.73");
         ClickSave(f);
@@ -131,8 +132,8 @@ private slots:
         OpenSession(f, sim, d, f.TabSheet3);
         QCOMPARE(f.HostName->text(), QString("Двор"));
         QCOMPARE(f.CellText(6, 1), QString("Двор"));
-        const QString common = f.TableStrings[0].NetWork_NetCommon_tcp;
-        const QString dns = f.TableStrings[0].NetWork_NetDNS;
+        const QString common = f.TableStrings->Entry(0).NetWork_NetCommon_tcp;
+        const QString dns = f.TableStrings->Entry(0).NetWork_NetDNS;
         const int seen = RequestCount(sim, "127.0.0.74");
         ClickSave(f);
         // Unchanged values go back as they came, Cyrillic name included.

@@ -1,4 +1,7 @@
+#include "DeviceListModel.h"
 #include "SessionFixture.h"
+
+#include <QTableWidget>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,8 +91,8 @@ private slots:
         DoubleClick(f); // closes the session
         QCOMPARE(f.PanelText(0), QString("Отключен"));
         QCOMPARE(f.PanelText(1), QString("0x00000000"));
-        QVERIFY(f.TableStrings[0].General_Location.isEmpty());
-        QVERIFY(!f.TableStrings[0].NetWork_NetCommon_udp.isEmpty());
+        QVERIFY(f.TableStrings->Entry(0).General_Location.isEmpty());
+        QVERIFY(!f.TableStrings->Entry(0).NetWork_NetCommon_udp.isEmpty());
         QCOMPARE(f.IP->text(), QString("127.0.0.61")); // the list entry is shown again
     }
 
@@ -133,8 +136,8 @@ private slots:
         f.Channel->setCurrentIndex(1);
         f.ChannelChange(1);
         QCOMPARE(Requests(sim, dev, seen), QStringList());
-        QVERIFY(f.TableStrings[0].Simplify_Encode.isEmpty());
-        QVERIFY(f.TableStrings[0].Detect_MotionDetect.isEmpty());
+        QVERIFY(f.TableStrings->Entry(0).Simplify_Encode.isEmpty());
+        QVERIFY(f.TableStrings->Entry(0).Detect_MotionDetect.isEmpty());
         ShowPage(f, f.TabSheet4);
         QVERIFY(Requests(sim, dev, seen).contains("1204 Detect.MotionDetect.[1]"));
         QVERIFY(!Requests(sim, dev, seen).contains("1204 Alarm.LocalAlarm.[0]")); // still kept
@@ -193,7 +196,7 @@ private slots:
 
         // Nothing listening there: no connection.
         fake.shown.clear();
-        JsonFieldSet(f.TableStrings[0].NetWork_NetCommon_udp, "", "", "TCPPort", "1");
+        JsonFieldSet(f.TableStrings->Entry(0).NetWork_NetCommon_udp, "", "", "TCPPort", "1");
         f.SetTableRow(1, {f.IP->text(), "1", "", "", ""});
         DoubleClick(f);
         QCOMPARE(fake.Texts(), QStringList({"Нет подключения!"}));
@@ -225,8 +228,7 @@ private slots:
         DoubleClick(f);
 
         f.Table->setCurrentCell(0, 2);
-        f.TableStrings.clear();
-        f.Table->setRowCount(0);
+        f.TableStrings->Clear();
         ListDevice(f, sim, d);
         DoubleClick(f);
         QCOMPARE(f.KeepAliveInterval, 1);

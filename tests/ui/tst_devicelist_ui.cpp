@@ -1,4 +1,5 @@
 #include "DeviceGrid.h"
+#include "DeviceListModel.h"
 #include "DeviceSession.h"
 #include "FakePrompts.h"
 #include "IniFile.h"
@@ -77,7 +78,7 @@ private slots:
         AnswerDialog(f.Form2, &proposed, "Подъезд", QString(), QString());
         QTest::mouseClick(f.Add, Qt::LeftButton);
         QCOMPARE(proposed, QStringList({"Добавить в список", "Cam1", "192.168.1.10", "34567"}));
-        QCOMPARE(f.TableStrings.size(), 1);
+        QCOMPARE(f.TableStrings->Count(), 1);
         QCOMPARE(Row(f, 1), QStringList({"1", "192.168.1.10", "34567", "", "", "Подъезд"}));
         QCOMPARE(f.HostName->text(), QString("Подъезд"));
         QCOMPARE(f.IP->text(), QString("192.168.1.10"));
@@ -95,7 +96,7 @@ private slots:
         QTest::mouseClick(f.Add, Qt::LeftButton);
         AnswerDialog(f.Form2, nullptr, "noport", "10.0.0.8", "");
         QTest::mouseClick(f.Add, Qt::LeftButton);
-        QCOMPARE(f.TableStrings.size(), 2);
+        QCOMPARE(f.TableStrings->Count(), 2);
         QCOMPARE(f.Table->rowCount(), 2);
 
         // The MAC typed by hand lives in the row only: a sort shows it empty.
@@ -128,20 +129,20 @@ private slots:
             addDevice(f, n, QString("192.168.1.%1").arg(int(n[0])));
         clickCell(f, 2, 2);
         f.DeleteTableClick(); // the middle one: the third moves up and is shown
-        QCOMPARE(f.TableStrings.size(), 2);
+        QCOMPARE(f.TableStrings->Count(), 2);
         QCOMPARE(f.ActiveIndex, 1);
         QCOMPARE(f.Table->currentRow(), 1);
         QCOMPARE(Row(f, 2).value(0), QString("2"));
         QCOMPARE(f.HostName->text(), QString("c"));
 
         f.DeleteTableClick(); // now the last one: the one above is selected
-        QCOMPARE(f.TableStrings.size(), 1);
+        QCOMPARE(f.TableStrings->Count(), 1);
         QCOMPARE(f.Table->rowCount(), 1);
         QCOMPARE(f.ActiveIndex, 0);
         QCOMPARE(f.HostName->text(), QString("a"));
 
         f.DeleteTableClick(); // the only one: empty list, pages reset
-        QVERIFY(f.TableStrings.isEmpty());
+        QVERIFY(f.TableStrings->IsEmpty());
         QCOMPARE(f.Table->rowCount(), 0);
         QCOMPARE(f.HostName->text(), QString());
         QVERIFY(!f.IP->isEnabled());
@@ -157,22 +158,22 @@ private slots:
         clickCell(f, 2, 1);
         QCOMPARE(f.ActiveIndex, 0);
         clickCell(f, 1, 3); // the tick of the third device: selection stays
-        QVERIFY(f.TableStrings[2].check);
+        QVERIFY(f.TableStrings->Entry(2).check);
         QCOMPARE(f.ActiveIndex, 0);
         QCOMPARE(f.Table->currentRow(), 0);
         clickCell(f, 1, 3);
-        QVERIFY(!f.TableStrings[2].check);
+        QVERIFY(!f.TableStrings->Entry(2).check);
 
         f.SelectAllClick();
-        for (const TableString& e : f.TableStrings)
+        for (const TableString& e : f.TableStrings->Entries())
             QVERIFY(e.check);
         f.CancelAllClick();
-        for (const TableString& e : f.TableStrings)
+        for (const TableString& e : f.TableStrings->Entries())
             QVERIFY(!e.check);
 
         f.ListFileName = "/somewhere/list.csv";
         f.findChild<QAction*>("ClearTable")->trigger();
-        QVERIFY(f.TableStrings.isEmpty());
+        QVERIFY(f.TableStrings->IsEmpty());
         QCOMPARE(f.Table->rowCount(), 0);
         QVERIFY(f.ListFileName.isEmpty());
     }
@@ -184,7 +185,7 @@ private slots:
         addDevice(f, "Двор", "192.168.1.30");
         addDevice(f, "Gate", "10.0.0.5");
         addDevice(f, "Склад", "192.168.1.4");
-        f.TableStrings[1].check = true;
+        f.TableStrings->Entry(1).check = true;
         const QString path = home.filePath("exported.csv");
         fake.fileAnswers << path;
         QTest::mouseClick(f.Export, Qt::LeftButton);
@@ -200,7 +201,7 @@ private slots:
         QCOMPARE(f.Table->rowCount(), 3);
         for (int r = 1; r <= 3; ++r)
             QCOMPARE(Row(f, r), before[r - 1]);
-        for (const TableString& e : f.TableStrings)
+        for (const TableString& e : f.TableStrings->Entries())
             QVERIFY(!e.check);
         QCOMPARE(f.ActiveIndex, 0);
         QCOMPARE(f.HostName->text(), QString("Двор"));
@@ -220,7 +221,7 @@ private slots:
         fake.fileAnswers << path;
         f.ImportTableClick();
         QCOMPARE(f.Table->rowCount(), 2);
-        QCOMPARE(f.TableStrings.size(), 2);
+        QCOMPARE(f.TableStrings->Count(), 2);
         QCOMPARE(fake.Texts(), QStringList({"'not-an-ip' is not a valid integer value"}));
     }
 
@@ -233,13 +234,13 @@ private slots:
         QVERIFY(ini.Save());
         {
             TForm1 f;
-            QCOMPARE(f.TableStrings.size(), 1);
+            QCOMPARE(f.TableStrings->Count(), 1);
             QCOMPARE(f.HostName->text(), QString("Last"));
         }
         ini.WriteBool("General", "OpenTableFile", false);
         QVERIFY(ini.Save());
         TForm1 g;
-        QVERIFY(g.TableStrings.isEmpty());
+        QVERIFY(g.TableStrings->IsEmpty());
     }
 
     void pagesFollowSelection() {

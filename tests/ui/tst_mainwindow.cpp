@@ -91,8 +91,11 @@ private slots:
         QVERIFY(form.windowTitle().startsWith("Torvin_LQ Portable version (2020)"));
         QCOMPARE(child<QLineEdit>(form, "User")->text(), QString("admin"));
         QVERIFY(!form.UpdateButton->isEnabled());
-        QCOMPARE(form.Table->columnCount(), 7);
-        QCOMPARE(form.Table->horizontalHeaderItem(2)->text(), QString(" IP address"));
+        // Seven columns, and the result column of bulk runs, hidden until a run fills it.
+        QCOMPARE(form.Table->columnCount(), 8);
+        QVERIFY(form.Table->isColumnHidden(7));
+        QCOMPARE(form.Table->model()->headerData(2, Qt::Horizontal).toString(),
+                 QString(" IP address"));
         QCOMPARE(form.EventTable->horizontalHeaderItem(0)->text(), QString(" Дата"));
         QCOMPARE(form.WifiTable->horizontalHeaderItem(4)->text(), QString(" Type"));
         QStringList menu;
