@@ -28,7 +28,7 @@ ZipPtr OpenZip(const QByteArray& data) {
     zip_error_init(&error);
     zip_source_t* source =
         zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
-    zip_t* z = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_t* z = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (source && !z)
         zip_source_free(source);
     zip_error_fini(&error);
@@ -40,12 +40,13 @@ QString EntryName(zip_t* z, zip_uint64_t i) {
     return name ? QString::fromUtf8(name) : QString();
 }
 
-// Unix permission bits an entry was stored with, when it was stored on Unix.
+// Unix permission bits a regular file was stored with, when it was stored on Unix (the
+// executable bit of the program must survive). Other entries get the default.
 QFileDevice::Permissions StoredPermissions(zip_t* z, zip_uint64_t i) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(z, i, 0, &system, &attributes) != 0 ||
-        system != ZIP_OPSYS_UNIX)
+        system != ZIP_OPSYS_UNIX || ((attributes >> 16) & 0170000) != 0100000)
         return {};
     const unsigned mode = (attributes >> 16) & 0777;
     static const struct {
