@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
+#include "UpdateCheck.h"
 
 const QList<SettingKey>& SettingsTable() {
     using T = SettingKey;
@@ -10,6 +11,8 @@ const QList<SettingKey>& SettingsTable() {
         {"General", "CheckUpdate", T::Bool, "1", "CheckUpdate"},
         {"General", "OpenTableFile", T::Bool, "1", "CheckOpenTableFile"},
         {"General", "TableFileName", T::Text, "", ""},
+        {"General", "HomePage", T::Text, QString::fromLatin1(HomePageUrl), ""},
+        {"General", "UpdatePublicKey", T::Text, QString::fromLatin1(DefaultUpdatePublicKey), ""},
         {"Connect", "SyncTimeOnSaveParam", T::Bool, "0", "CheckSyncTimeOnSaveParam"},
         {"Connect", "StartVideoOnConnect", T::Bool, "0", "CheckStartVideoOnConnect"},
         {"Connect", "StartEventOnConnect", T::Bool, "0", "CheckStartEventOnConnect"},

@@ -32,8 +32,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-const char* const HomePageUrl = "https://torvin-lq.example.org/";
-
 namespace {
 
 const char* const WindowCaption = "Torvin_LQ Portable version (2020)";
@@ -63,6 +61,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+    StopUpdateTask();
     SetExchangeLogSink(nullptr);
 }
 
@@ -332,6 +331,7 @@ void TForm1::ConnectFrame() {
     connect(CompareButton, &QPushButton::clicked, this, &TForm1::CompareButtonClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(OpenDirButton, &QPushButton::clicked, this, &TForm1::OpenDirButtonClick);
+    connect(UpdateButton, &QPushButton::clicked, this, &TForm1::UpdateButtonClick);
     connect(Table, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Table->viewport()->mapToGlobal(at)); });
     connect(TelnetEnButton, &QPushButton::clicked, this, &TForm1::TelnetEnButtonClick);
@@ -370,6 +370,8 @@ void TForm1::FormCreate() {
     SetDefault(PageReset::All);
     PageControl1->setCurrentWidget(TabSheet1);
     ReadLanInterfaces();
+    if (CheckUpdate->isChecked())
+        StartUpdateTask();
     if (CheckOpenTableFile->isChecked() && !ListFileName.isEmpty())
         ImportTableFile(ListFileName);
 }
@@ -447,7 +449,7 @@ void TForm1::OpenDirButtonClick() {
 }
 
 void TForm1::GoHomeClick() {
-    prompts().OpenWithDefault(QString::fromLatin1(HomePageUrl));
+    prompts().OpenWithDefault(HomePage);
 }
 
 void TForm1::TelnetEnButtonClick() {}

@@ -9,7 +9,10 @@
 #include "TableString.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+#include <QThread>
+#include <functional>
 
 class QCheckBox;
 class QHostAddress;
@@ -34,6 +37,7 @@ class DeviceListModel;
 class QTcpSocket;
 class TForm2;
 class UdpSearch;
+class UpdateTSyncThread;
 
 // The main window. Its implementation is spread over Unit1.cpp (frame, start-up,
 // shutdown, layout) and one Unit1_<Area>.cpp per area; each block below belongs to
@@ -334,6 +338,8 @@ private:
     // Writes every key; false when a value stopped it (the message is shown).
     bool WriteSettingsFile();
     QWidget* SettingControl(const QString& name) const;
+    // The value of a key that no control holds (nullptr for the others).
+    QString* KeptSetting(const QString& key);
 
     // ---- Unit1_SystemTab.cpp: the System page ---------------------------------------
 public:
@@ -592,7 +598,28 @@ public slots:
 private:
     void BuildTestTab();
     void BuildLogTab();
+
+    // ---- Unit1_Update.cpp: the program's self-update ---------------------------------
+public:
+    QString HomePage;        // settings file; archives are fetched beside it
+    QString UpdatePublicKey; // settings file; hex Ed25519 key the archives are signed with
+    QString UpdateFile;      // the archive ready to install, empty when there is none
+    // Set when the check starts and never cleared, so it runs once per run. The thread
+    // deletes itself when done: never dereference this.
+    UpdateTSyncThread* UpdateThread = nullptr;
+    // Ends the program after an installed update has been started (tests replace it).
+    std::function<void()> EndProgram;
+
+    void StartUpdateTask();
+public slots:
+    void UpdateButtonClick();
+
+private:
+    void UpdateReported(const QString& updateFile, const QString& message);
+    // Asks a check still running to stop and waits for it (the window is closing).
+    void StopUpdateTask();
+    QPointer<QThread> m_updateRunning;
 };
 
-// The program's home page, opened by the link on the Settings page.
+// The makers' home page: the default of the "HomePage" setting (defined with the update).
 extern const char* const HomePageUrl;

@@ -82,13 +82,23 @@ QWidget* TForm1::SettingControl(const QString& name) const {
     return findChild<QWidget*>(name);
 }
 
+QString* TForm1::KeptSetting(const QString& key) {
+    if (key == QLatin1String("TableFileName"))
+        return &ListFileName;
+    if (key == QLatin1String("HomePage"))
+        return &HomePage;
+    if (key == QLatin1String("UpdatePublicKey"))
+        return &UpdatePublicKey;
+    return nullptr;
+}
+
 void TForm1::ReadSettingsFile() {
     IniFile ini(SettingsFilePath());
     ini.Load();
     for (const SettingKey& k : SettingsTable()) {
         const QString value = ReadSettingValue(ini, k);
-        if (k.key == QLatin1String("TableFileName")) {
-            ListFileName = value;
+        if (QString* kept = KeptSetting(k.key)) {
+            *kept = value;
             continue;
         }
         QWidget* w = SettingControl(k.control);
@@ -106,8 +116,8 @@ bool TForm1::WriteSettingsFile() {
     ini.Load();
     try {
         const bool saved = WriteSettings(ini, [this](const SettingKey& k) -> QString {
-            if (k.key == QLatin1String("TableFileName"))
-                return ListFileName;
+            if (QString* kept = KeptSetting(k.key))
+                return *kept;
             QWidget* w = SettingControl(k.control);
             if (auto* check = qobject_cast<QCheckBox*>(w))
                 return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");

@@ -1,0 +1,260 @@
+#include "UpdateCheck.h"
+
+#include "ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <optional>
+
+const char* const HomePageUrl = "https://torvin-lq.example.org/torvin_lq/";
+const char* const DefaultUpdatePublicKey =
+    "15fe6e3dcb4e754e1bd7982a56bfa45bdb3734552f4841f9cce20695a19d4813";
+
+namespace UpdateText {
+const char* const SearchFailed = "Ошибка поиска обновлений";
+const char* const NotNeeded = "Обновление программы не требуется";
+const char* const Ready = "Обновление программы готово к установке";
+const char* const NotFound = "Обновление программы не найдено";
+const char* const ConnectionFailed = "Ошибка подключения к серверу обновлений";
+const char* const ComesWithPackages =
+    "Есть новая версия программы: она устанавливается обновлением пакетов системы";
+const char* const Installing = "Обновление программы...";
+const char* const InstallFailed = "Ошибка обновления!";
+} // namespace UpdateText
+
+namespace {
+
+const QString Anchor = QStringLiteral("name=\"Torvin_LQ\"");
+const QString Href = QStringLiteral("href=\"");
+const QString NamePrefix = QStringLiteral("Torvin_LQ_");
+constexpr int LinkWindow = 100;
+
+// The previous run may still hold its backup for a moment after it started us.
+constexpr int BackupDeleteTries = 50;
+constexpr int BackupDeletePauseMs = 100;
+constexpr int InterruptionPollMs = 50;
+
+// GET requests with a connect time-out (until the request is on its way) and a read
+// time-out (between two pieces of the answer). Redirects are followed unless they
+// leave https for http.
+class WebClient {
+public:
+    WebClient(int connectTimeout, int readTimeout)
+        : m_connectTimeout(connectTimeout), m_readTimeout(readTimeout) {}
+
+    // The body, or nothing on any failure (no connection, error status, time-out).
+    std::optional<QByteArray> Get(const QUrl& url) {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::AlwaysNetwork);
+        QNetworkReply* reply = m_manager.get(request);
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        bool timedOut = false; // or interrupted
+        auto waitFor = [&timer](int ms) { timer.start(ms); };
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            reply->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::requestSent, &loop,
+                         [&] { waitFor(m_readTimeout); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop,
+                         [&] { waitFor(m_readTimeout); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+                         [&] { waitFor(m_readTimeout); });
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        // The window asks a running check to stop when it closes.
+        QTimer interruption;
+        QObject::connect(&interruption, &QTimer::timeout, &loop, [&] {
+            if (QThread::currentThread()->isInterruptionRequested()) {
+                timedOut = true;
+                reply->abort();
+            }
+        });
+        interruption.start(InterruptionPollMs);
+        waitFor(m_connectTimeout);
+        if (!reply->isFinished())
+            loop.exec();
+        timer.stop();
+        std::optional<QByteArray> body;
+        if (!timedOut && reply->error() == QNetworkReply::NoError)
+            body = reply->readAll();
+        delete reply;
+        return body;
+    }
+
+private:
+    QNetworkAccessManager m_manager;
+    int m_connectTimeout;
+    int m_readTimeout;
+};
+
+bool SaveFile(const QString& path, const QByteArray& data) {
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
+}
+
+void DeleteBackup(const QString& backup) {
+    for (int i = 0; i < BackupDeleteTries && QFileInfo::exists(backup) &&
+                    !QThread::currentThread()->isInterruptionRequested();
+         ++i) {
+        if (QFile::remove(backup))
+            return;
+        QThread::msleep(BackupDeletePauseMs);
+    }
+}
+
+struct CheckFailed {};
+
+// Steps after the link is known; a failed request or file write raises CheckFailed.
+void FetchArchive(const UpdateCheckInput& in, WebClient& web, const QString& link,
+                  UpdateCheckResult& r) {
+    if (!LinkVersion(link, &r.UpdateVersion))
+        throw CheckFailed{};
+    r.CurrentVersion = FileVersion(in.ExecutablePath);
+    if (r.CurrentVersion >= r.UpdateVersion) {
+        r.AnswerMessage = QString::fromUtf8(UpdateText::NotNeeded);
+        return;
+    }
+    if (!in.ProgramFolderWritable) {
+        // An installed package is replaced by the system's package manager, not by us.
+        r.AnswerMessage = QString::fromUtf8(UpdateText::ComesWithPackages);
+        return;
+    }
+    const QString target = QDir(in.ProgramFolder).filePath(link);
+    const QString signature = target + QStringLiteral(".sig");
+    const QUrl url(in.HomePage + link);
+    const QUrl signatureUrl(in.HomePage + link + QStringLiteral(".sig"));
+    if (!QFileInfo::exists(target)) {
+        const std::optional<QByteArray> archive = web.Get(url);
+        if (!archive)
+            throw CheckFailed{};
+        if (archive->isEmpty()) {
+            r.AnswerMessage = QString::fromUtf8(UpdateText::NotFound);
+            return;
+        }
+        const std::optional<QByteArray> sig = web.Get(signatureUrl);
+        if (!sig || !SaveFile(signature, *sig) || !SaveFile(target, *archive))
+            throw CheckFailed{};
+    } else if (!QFileInfo::exists(signature)) {
+        const std::optional<QByteArray> sig = web.Get(signatureUrl);
+        if (!sig || !SaveFile(signature, *sig))
+            throw CheckFailed{};
+    }
+    r.UpdateFile = target;
+    r.AnswerMessage = QString::fromUtf8(UpdateText::Ready);
+}
+
+} // namespace
+
+QString UpdateLink(const QString& html) {
+    const qsizetype at = html.indexOf(Anchor);
+    if (at < 0)
+        return QString();
+    const QString window = html.mid(at, LinkWindow);
+    const qsizetype href = window.indexOf(Href);
+    if (href < 0)
+        return QString();
+    const qsizetype start = href + Href.size();
+    const qsizetype end = window.indexOf(u'"', start);
+    if (end < 0)
+        return QString();
+    return window.mid(start, end - start);
+}
+
+bool PlainFileName(const QString& link) {
+    if (link.isEmpty() || link == QLatin1String(".") || link == QLatin1String(".."))
+        return false;
+    for (const QChar c : link)
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+bool LinkVersion(const QString& link, int* version) {
+    const qsizetype prefix = link.indexOf(NamePrefix);
+    if (prefix < 0)
+        return false;
+    const qsizetype start = prefix + NamePrefix.size();
+    const qsizetype dot = link.indexOf(u'.', start);
+    if (dot < 0)
+        return false;
+    const QString digits = link.mid(start, dot - start);
+    if (digits.isEmpty())
+        return false;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return false;
+    bool ok = false;
+    const int v = digits.toInt(&ok);
+    if (ok)
+        *version = v;
+    return ok;
+}
+
+int FileVersion(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return 0;
+    const QDateTime written = info.lastModified();
+    if (!written.isValid())
+        return 0;
+    return written.date().toString(QStringLiteral("yyyyMMdd")).toInt();
+}
+
+QString BackupPath(const QString& executable) {
+    const QFileInfo info(executable);
+    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    return info.dir().filePath(base + QStringLiteral(".old"));
+}
+
+QString UpdateExecutablePath() {
+    return ProgramFile(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+bool FolderWritable(const QString& folder) {
+    // Asking for permissions is not enough (read-only mounts, ACLs): try it.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-test-XXXXXX")));
+    return probe.open();
+}
+
+UpdateCheckResult CheckForUpdate(const UpdateCheckInput& in) {
+    DeleteBackup(BackupPath(in.ExecutablePath));
+    UpdateCheckResult r;
+    try {
+        if (in.ConnectTimeout < 0 || in.ReadTimeout < 0)
+            throw CheckFailed{};
+        WebClient web(in.ConnectTimeout, in.ReadTimeout);
+        const std::optional<QByteArray> page = web.Get(QUrl(in.HomePage));
+        if (!page)
+            throw CheckFailed{};
+        r.AnswerHTML = QString::fromUtf8(*page);
+        const QString link = UpdateLink(r.AnswerHTML);
+        if (!PlainFileName(link)) {
+            r.AnswerMessage = QString::fromUtf8(UpdateText::SearchFailed);
+            return r;
+        }
+        FetchArchive(in, web, link, r);
+    } catch (const CheckFailed&) {
+        r.UpdateFile.clear();
+        r.AnswerMessage = QString::fromUtf8(UpdateText::ConnectionFailed);
+    }
+    return r;
+}
+
+UpdateTSyncThread::UpdateTSyncThread(QObject* parent) : QThread(parent) {
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void UpdateTSyncThread::run() {
+    Result = CheckForUpdate(Input);
+    emit Reported(Result.UpdateFile, Result.AnswerMessage);
+}

@@ -1,0 +1,280 @@
+#include "UpdateCheck.h"
+#include "UpdateFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+// The running build is dated 21 November 2020 in every check below.
+static const QDate BuildDate(2020, 11, 21);
+static const QString Newer = QStringLiteral("Torvin_LQ_20210105.zip");
+
+class TestUpdateCheck : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<HttpServer> server;
+
+    QString exe() const { return folder->filePath(QStringLiteral("Torvin_LQ")); }
+
+    UpdateCheckInput input(int readTimeout = 3000) const {
+        UpdateCheckInput in;
+        in.HomePage = server->url(QStringLiteral("torvin_lq/"));
+        in.ProgramFolder = folder->path();
+        in.ExecutablePath = exe();
+        in.ConnectTimeout = 3000;
+        in.ReadTimeout = readTimeout;
+        return in;
+    }
+
+    // Requests the check made for archives (the page itself not counted).
+    QStringList archiveRequests() {
+        QStringList r = server->requests();
+        r.removeAll(QStringLiteral("/torvin_lq/"));
+        return r;
+    }
+
+private slots:
+    void init() {
+        folder = std::make_unique<QTemporaryDir>();
+        server = std::make_unique<HttpServer>();
+        QVERIFY(WriteFile(exe(), "old program", BuildDate));
+    }
+
+    void link_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("link");
+        // The 100 characters start at name="Torvin_LQ", not at the tag.
+        const QString anchor = QStringLiteral("<a name=\"Torvin_LQ\" ");
+        const qsizetype tag = 3;
+        QTest::newRow("as published") << QString::fromUtf8(UpdatePage(Newer)) << Newer;
+        QTest::newRow("no anchor") << "<a href=\"" + Newer + "\">" << QString();
+        QTest::newRow("href before the anchor ignored")
+            << "<a href=\"other.zip\"> " + anchor + "href=\"" + Newer + "\">" << Newer;
+        // href=" and the closing quote must both be inside the 100 characters.
+        const QString pad(100 - (anchor.size() - tag) - 6 - Newer.size() - 1, u' ');
+        QTest::newRow("closing quote is character 100")
+            << anchor + pad + "href=\"" + Newer + "\"" << Newer;
+        QTest::newRow("closing quote is character 101")
+            << anchor + pad + " href=\"" + Newer + "\"" << QString();
+        QTest::newRow("href more than 100 characters after the anchor")
+            << anchor + QString(120, u' ') + "href=\"" + Newer + "\"" << QString();
+        QTest::newRow("first anchor counts")
+            << anchor + "href=\"Torvin_LQ_20200101.zip\"> " + anchor + "href=\"" + Newer + "\""
+            << QStringLiteral("Torvin_LQ_20200101.zip");
+    }
+    void link() {
+        QFETCH(QString, html);
+        QFETCH(QString, link);
+        QCOMPARE(UpdateLink(html), link);
+    }
+
+    void linkNames_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<int>("version"); // -1: not a number
+        QTest::newRow("archive") << Newer << true << 20210105;
+        QTest::newRow("letter in the date") << "Torvin_LQ_2021O105.zip" << true << -1;
+        QTest::newRow("no date") << "Torvin_LQ_.zip" << true << -1;
+        QTest::newRow("signed date") << "Torvin_LQ_+2021010.zip" << true << -1;
+        QTest::newRow("no dot") << "Torvin_LQ_20210105" << true << -1;
+        QTest::newRow("too large") << "Torvin_LQ_99999999999.zip" << true << -1;
+        QTest::newRow("other name") << "Viewer_20210105.zip" << true << -1;
+        QTest::newRow("parent folder") << "../" + Newer << false << 20210105;
+        QTest::newRow("subfolder") << "old/" + Newer << false << 20210105;
+        QTest::newRow("backslash") << "..\\" + Newer << false << 20210105;
+        QTest::newRow("address") << "http://elsewhere/" + Newer << false << 20210105;
+        QTest::newRow("drive") << "C:" + Newer << false << 20210105;
+        QTest::newRow("dot dot") << ".." << false << -1;
+    }
+    void linkNames() {
+        QFETCH(QString, link);
+        QFETCH(bool, plain);
+        QFETCH(int, version);
+        QCOMPARE(PlainFileName(link), plain);
+        int v = -1;
+        QCOMPARE(LinkVersion(link, &v), version >= 0);
+        QCOMPARE(v, version);
+    }
+
+    void fileDates() {
+        QCOMPARE(FileVersion(exe()), 20201121);
+        QCOMPARE(FileVersion(folder->filePath(QStringLiteral("missing"))), 0);
+        QCOMPARE(BackupPath(QStringLiteral("/opt/t.d/Torvin_LQ")),
+                 QStringLiteral("/opt/t.d/Torvin_LQ.old"));
+        QCOMPARE(BackupPath(QStringLiteral("/opt/t.d/Torvin_LQ.exe")),
+                 QStringLiteral("/opt/t.d/Torvin_LQ.old"));
+        QVERIFY(FolderWritable(folder->path()));
+        QVERIFY(!FolderWritable(folder->filePath(QStringLiteral("missing"))));
+        QVERIFY(!FolderWritable(QStringLiteral("/proc"))); // not even for root
+    }
+
+    void check_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("archiveServed");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("fetched");
+        const QString sig = Newer + ".sig";
+        const QStringList both = {"/torvin_lq/" + Newer, "/torvin_lq/" + sig};
+        QTest::newRow("same date")
+            << "Torvin_LQ_20201121.zip" << true << true << UpdateText::NotNeeded << QStringList();
+        QTest::newRow("older") << "Torvin_LQ_20190301.zip" << true << true << UpdateText::NotNeeded
+                               << QStringList();
+        QTest::newRow("newer") << Newer << true << true << UpdateText::Ready << both;
+        QTest::newRow("newer, read-only folder")
+            << Newer << true << false << UpdateText::ComesWithPackages << QStringList();
+        QTest::newRow("date not a number") << "Torvin_LQ_2021O105.zip" << true << true
+                                           << UpdateText::ConnectionFailed << QStringList();
+        QTest::newRow("link leaves the folder")
+            << "../" + Newer << true << true << UpdateText::SearchFailed << QStringList();
+        QTest::newRow("archive missing on the server")
+            << Newer << false << true << UpdateText::ConnectionFailed
+            << QStringList{"/torvin_lq/" + Newer};
+    }
+    void check() {
+        QFETCH(QString, link);
+        QFETCH(bool, archiveServed);
+        QFETCH(bool, writable);
+        QFETCH(QString, message);
+        QFETCH(QStringList, fetched);
+        const SigningKey key;
+        const QByteArray archive = MakeZip({{"Torvin_LQ", "new program", 0755}});
+        server->serve("/torvin_lq/", UpdatePage(link));
+        if (archiveServed) {
+            server->serve("/torvin_lq/" + link, archive);
+            server->serve("/torvin_lq/" + link + ".sig", key.sign(archive));
+        }
+        UpdateCheckInput in = input();
+        in.ProgramFolderWritable = writable;
+
+        const UpdateCheckResult r = CheckForUpdate(in);
+        QCOMPARE(r.AnswerMessage, message);
+        QCOMPARE(r.AnswerHTML, QString::fromUtf8(UpdatePage(link)));
+        QCOMPARE(archiveRequests(), fetched);
+        const QString target = folder->filePath(link);
+        if (message == QString::fromUtf8(UpdateText::Ready)) {
+            QCOMPARE(r.UpdateFile, target);
+            QCOMPARE(r.UpdateVersion, 20210105);
+            QCOMPARE(r.CurrentVersion, 20201121);
+            QCOMPARE(ReadFile(target), archive);
+            QCOMPARE(ReadFile(target + ".sig"), key.sign(archive));
+        } else {
+            QCOMPARE(r.UpdateFile, QString());
+            // Nothing was written beside the program, nor beside its folder.
+            QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"Torvin_LQ"});
+            QVERIFY(!QFileInfo::exists(folder->filePath("../" + Newer)));
+        }
+    }
+
+    void pageWithoutUsableLink_data() {
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("no anchor") << QByteArray("<a href=\"Torvin_LQ_20210105.zip\">");
+        QTest::newRow("href too far")
+            << "<a name=\"Torvin_LQ\" " + QByteArray(100, ' ') + "href=\"Torvin_LQ_20210105.zip\">";
+        QTest::newRow("empty page") << QByteArray();
+    }
+    void pageWithoutUsableLink() {
+        QFETCH(QByteArray, page);
+        server->serve("/torvin_lq/", page);
+        const UpdateCheckResult r = CheckForUpdate(input());
+        QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::SearchFailed));
+        QCOMPARE(r.UpdateFile, QString());
+        QCOMPARE(archiveRequests(), QStringList());
+    }
+
+    void emptyArchiveIsNotFound() {
+        server->serve("/torvin_lq/", UpdatePage(Newer));
+        server->serve("/torvin_lq/" + Newer, QByteArray());
+        const UpdateCheckResult r = CheckForUpdate(input());
+        QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::NotFound));
+        QCOMPARE(r.UpdateFile, QString());
+        QVERIFY(!QFileInfo::exists(folder->filePath(Newer)));
+    }
+
+    void missingSignatureKeepsNothing() {
+        server->serve("/torvin_lq/", UpdatePage(Newer));
+        server->serve("/torvin_lq/" + Newer, "archive");
+        const UpdateCheckResult r = CheckForUpdate(input());
+        QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::ConnectionFailed));
+        QVERIFY(!QFileInfo::exists(folder->filePath(Newer)));
+    }
+
+    void archiveAlreadyDownloaded() {
+        QVERIFY(WriteFile(folder->filePath(Newer), "kept archive"));
+        server->serve("/torvin_lq/", UpdatePage(Newer));
+        server->serve("/torvin_lq/" + Newer + ".sig", "signature");
+        UpdateCheckResult r = CheckForUpdate(input());
+        QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::Ready));
+        QCOMPARE(r.UpdateFile, folder->filePath(Newer));
+        // Only its missing signature is fetched; then nothing at all.
+        QCOMPARE(archiveRequests(), QStringList{"/torvin_lq/" + Newer + ".sig"});
+        r = CheckForUpdate(input());
+        QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::Ready));
+        QCOMPARE(archiveRequests(), QStringList{"/torvin_lq/" + Newer + ".sig"});
+        QCOMPARE(ReadFile(folder->filePath(Newer)), QByteArray("kept archive"));
+    }
+
+    void serverFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("stall");
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("error status") << 500 << false << true;
+        QTest::newRow("not found") << 404 << false << true;
+        QTest::newRow("no answer within the read time-out") << 200 << true << true;
+        QTest::newRow("nothing listening") << 200 << false << false;
+    }
+    void serverFailures() {
+        QFETCH(int, status);
+        QFETCH(bool, stall);
+        QFETCH(bool, listening);
+        server->route("/torvin_lq/", {status, UpdatePage(Newer), stall});
+        UpdateCheckInput in = input(300);
+        if (!listening) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            in.HomePage = QStringLiteral("http://127.0.0.1:%1/torvin_lq/").arg(closed.serverPort());
+        }
+        QElapsedTimer t;
+        t.start();
+        const UpdateCheckResult r = CheckForUpdate(in);
+        QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::ConnectionFailed));
+        QCOMPARE(r.UpdateFile, QString());
+        QVERIFY2(t.elapsed() < 20000, "the read time-out did not end the request");
+    }
+
+    void settingNotANumber() {
+        UpdateCheckInput in = input();
+        in.ReadTimeout = -1;
+        QCOMPARE(CheckForUpdate(in).AnswerMessage, QString::fromUtf8(UpdateText::ConnectionFailed));
+        QCOMPARE(server->requests(), QStringList());
+    }
+
+    void previousBackupDeleted() {
+        const QString backup = folder->filePath(QStringLiteral("Torvin_LQ.old"));
+        QVERIFY(WriteFile(backup, "replaced program"));
+        server->serve("/torvin_lq/", UpdatePage("Torvin_LQ_20201121.zip"));
+        QCOMPARE(CheckForUpdate(input()).AnswerMessage, QString::fromUtf8(UpdateText::NotNeeded));
+        QVERIFY(!QFileInfo::exists(backup));
+        QCOMPARE(ReadFile(exe()), QByteArray("old program"));
+    }
+
+    void threadReports() {
+        server->serve("/torvin_lq/", UpdatePage(Newer));
+        server->serve("/torvin_lq/" + Newer, "archive");
+        server->serve("/torvin_lq/" + Newer + ".sig", "signature");
+        auto* thread = new UpdateTSyncThread;
+        thread->Input = input();
+        QSignalSpy reported(thread, &UpdateTSyncThread::Reported);
+        QSignalSpy destroyed(thread, &QObject::destroyed);
+        thread->start(QThread::LowPriority);
+        QVERIFY(reported.wait(20000));
+        QCOMPARE(reported.first(),
+                 QVariantList({folder->filePath(Newer), QString::fromUtf8(UpdateText::Ready)}));
+        QVERIFY(destroyed.wait(5000)); // it frees itself
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateCheck)
+#include "tst_update_check.moc"
