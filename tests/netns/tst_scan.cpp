@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -60,9 +61,12 @@ class TestScan : public QObject {
     qint64 scan(TForm1& f, int limitMs = 15000) {
         QElapsedTimer t;
         t.start();
+        QSignalSpy ended(f.TimerUDP, &QTimer::timeout);
         QTest::mouseClick(f.ScanButton, Qt::LeftButton);
-        while (f.TimerUDP->isActive() && t.elapsed() < limitMs)
-            QTest::qWait(20);
+        if (ended.isEmpty() && !ended.wait(int(qMax<qint64>(0, limitMs - t.elapsed()))))
+            return -1;
+        // The end of the search runs in the slot that the timer's signal reached first.
+        QCoreApplication::processEvents();
         return f.TimerUDP->isActive() ? -1 : t.elapsed();
     }
 

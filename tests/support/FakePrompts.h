@@ -5,9 +5,11 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QTest>
 
-// Answers in the order given and records every text shown. A question or file dialog
-// that finds no scripted answer fails the test by recording it in `unexpected`.
+// Answers in the order given and records every text shown. A question, file or colour
+// dialog that finds no scripted answer, and a message box whose text the test never
+// looked at (through Texts()), fail the test that was running when the fake is destroyed.
 class FakePrompts : public Prompts {
 public:
     struct Shown {
@@ -17,7 +19,18 @@ public:
     };
 
     FakePrompts() { SetPrompts(this); }
-    ~FakePrompts() override { SetPrompts(nullptr); }
+    ~FakePrompts() override {
+        SetPrompts(nullptr);
+        QStringList unseen;
+        for (qsizetype i = qMin(m_seen, shown.size()); i < shown.size(); ++i)
+            unseen << shown[i].text;
+        if (!unexpected.isEmpty())
+            QTest::qFail(qPrintable("dialogs nobody scripted: " + unexpected.join(" | ")), __FILE__,
+                         __LINE__);
+        else if (!unseen.isEmpty())
+            QTest::qFail(qPrintable("messages the test never checked: " + unseen.join(" | ")),
+                         __FILE__, __LINE__);
+    }
 
     // Scripted answers, consumed in order.
     QList<int> questionAnswers; // index of the button to press
@@ -30,7 +43,9 @@ public:
     QList<QPair<QString, QStringList>> started;
     QStringList unexpected;
 
+    // Every text shown so far; they count as checked from here on.
     QStringList Texts() const {
+        m_seen = shown.size();
         QStringList t;
         for (const Shown& s : shown)
             t << s.text;
@@ -73,6 +88,7 @@ public:
     }
 
 private:
+    mutable qsizetype m_seen = 0;
     QString NextFile(const QString& title) {
         if (fileAnswers.isEmpty()) {
             unexpected << title;

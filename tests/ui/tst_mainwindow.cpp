@@ -220,7 +220,9 @@ private slots:
         TForm1 form;
         form.show();
         form.resize(1300, 700);
-        QTest::qWait(50);
+        // The columns follow once the children are laid out, after the window's own resize.
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
         const int w = form.Table->columnWidth(4);
         QCOMPARE(form.Table->columnWidth(5), w);
         QCOMPARE(form.Table->columnWidth(6), w);
