@@ -1,8 +1,9 @@
 #include "Cli.h"
 
 #include "DeviceSession.h"
-#include "JsonText.h"
+#include "RetCode.h"
 #include "RetText.h"
+#include "SessionStart.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,29 +85,18 @@ QString Refusal(const QString& ret) {
            ret + u')';
 }
 
-// Connects and logs in; prints the reason and returns false when it cannot.
-bool Open(DeviceSession& s, const Options& o, const QString& command, QTextStream& err,
-          DeviceSession::Login* result = nullptr) {
+// Connects; prints the reason and returns false when it cannot.
+bool Connect(DeviceSession& s, const Options& o, const QString& command, QTextStream& err) {
     QString error;
-    if (!s.Connect(o.host, o.port, o.connectTimeout, o.readTimeout, &error)) {
-        err << "torvin-lq-cli " << command << ": cannot connect to " << o.host << ':' << o.port
-            << ": " << error << '\n';
-        return false;
-    }
-    const DeviceSession::Login login = s.LogIn(o.user, o.password);
-    if (login.ret != QLatin1String("100")) {
-        err << "torvin-lq-cli " << command << ": login refused: " << Refusal(login.ret) << '\n';
-        return false;
-    }
-    s.SetSessionId(login.sessionId);
-    if (result)
-        *result = login;
-    return true;
+    if (s.Connect(o.host, o.port, o.connectTimeout, o.readTimeout, &error))
+        return true;
+    err << "torvin-lq-cli " << command << ": cannot connect to " << o.host << ':' << o.port << ": "
+        << error << '\n';
+    return false;
 }
 
-QString Key(const QString& text, const char* key, const char* object = nullptr) {
-    return JsonField(text, object ? QString::fromLatin1(object) : QString(), QString(),
-                     QString::fromLatin1(key), QString());
+void LoginRefused(const QString& command, const QString& ret, QTextStream& err) {
+    err << "torvin-lq-cli " << command << ": login refused: " << Refusal(ret) << '\n';
 }
 
 } // namespace
@@ -117,37 +107,30 @@ int RunInfo(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 2;
     DeviceSession s;
     try {
-        DeviceSession::Login login;
-        if (!Open(s, o, QStringLiteral("info"), err, &login))
+        if (!Connect(s, o, QStringLiteral("info"), err))
             return 1;
-        const QString info =
-            s.NamedRequest(QStringLiteral("SystemInfo"), QString::fromLatin1(MsgId::SystemInfo));
-        const DeviceSession::Section abilities =
-            s.GetSection(QStringLiteral("SystemFunction"), QString::fromLatin1(MsgId::Ability));
-        QList<QPair<QString, QString>> rows = {
-            {QStringLiteral("Address"), o.host + u':' + QString::number(o.port)},
-            {QStringLiteral("Type"), login.deviceType},
-            {QStringLiteral("Channels"), login.channelNum},
-            {QStringLiteral("Platform"), Key(info, "HardWare", "SystemInfo")},
-            {QStringLiteral("Cloud ID"), Key(info, "SerialNo")},
-            {QStringLiteral("System version"), Key(info, "SoftWareVersion", "SystemInfo")},
-            {QStringLiteral("Build date"), Key(info, "BuildTime", "SystemInfo")},
-        };
-        const QString run = Key(info, "DeviceRunTime");
-        if (!run.isEmpty())
-            rows.append({QStringLiteral("On the go"), RunTimeText(run)});
-        QStringList supported;
-        if (abilities.ret == QLatin1String("100")) {
-            // Every flag of the abilities that reads "true", in the device's order.
-            const QString body = abilities.object;
-            qsizetype at = 0;
-            while ((at = body.indexOf(QStringLiteral("\" : true"), at)) >= 0) {
-                const qsizetype start = body.lastIndexOf(u'"', at - 1);
-                supported << body.mid(start + 1, at - start - 1);
-                at += 8;
-            }
+        // The same session start as the window's: login, abilities, identity.
+        TableString device;
+        const DeviceIdentity id = StartSession(s, o.user, o.password, device);
+        if (!id.loggedIn) {
+            LoginRefused(QStringLiteral("info"), id.login.ret, err);
+            return 1;
         }
         s.Disconnect();
+        QList<QPair<QString, QString>> rows = {
+            {QStringLiteral("Address"), o.host + u':' + QString::number(o.port)},
+            {QStringLiteral("Type"), id.login.deviceType},
+            {QStringLiteral("Channels"), id.login.channelNum},
+            {QStringLiteral("Platform"), id.hardware},
+            {QStringLiteral("Cloud ID"), id.serialNo},
+            {QStringLiteral("System version"), id.softwareVersion},
+            {QStringLiteral("Build date"), id.buildTime},
+        };
+        if (!id.runTime.isEmpty())
+            rows.append({QStringLiteral("On the go"), id.runTime});
+        if (id.videoFormat)
+            rows.append({QStringLiteral("TV standard"), *id.videoFormat});
+        const QStringList supported = SupportedAbilities(device);
         if (o.format == QLatin1String("json")) {
             QJsonObject obj;
             for (const auto& r : rows)
@@ -172,13 +155,18 @@ int RunGet(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 2;
     DeviceSession s;
     try {
-        if (!Open(s, o, QStringLiteral("get"), err))
+        if (!Connect(s, o, QStringLiteral("get"), err))
             return 1;
+        const DeviceSession::Login login = OpenLogin(s, o.user, o.password);
+        if (!IsSuccess(login.ret)) {
+            LoginRefused(QStringLiteral("get"), login.ret, err);
+            return 1;
+        }
         int status = 0;
         QJsonObject json;
         for (const QString& name : o.sections) {
             const DeviceSession::Section got = s.GetSection(name);
-            if (got.ret != QLatin1String("100")) {
+            if (!IsSuccess(got.ret)) {
                 err << "torvin-lq-cli get: " << name << ": " << Refusal(got.ret) << '\n';
                 status = 1;
                 continue;

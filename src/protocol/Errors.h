@@ -37,6 +37,12 @@ public:
         : ExchangeError(std::move(message)), m_strayPackets(strayPackets) {}
     // Packets read and dropped because they were not the reply (or not packets at all).
     int strayPackets() const { return m_strayPackets; }
+    // What the user is told beside "Ошибка обмена".
+    QString UserDetail() const {
+        return m_strayPackets > 0
+                   ? QStringLiteral("Устройство присылает пакеты, которые не являются ответом")
+                   : QStringLiteral("Ответ устройства не получен вовремя");
+    }
 
 private:
     int m_strayPackets;

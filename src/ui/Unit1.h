@@ -258,8 +258,11 @@ public:
     TableString& SessionDevice();
     // The session id text of status panel 1.
     QString SessionText() const { return PanelText(1); }
-    // Ends the session after a failed exchange: disconnect, normal cursor, the message.
+    // Ends the session after a failed exchange: disconnect, normal cursor, the message
+    // (with what the device did, when it kept the line busy without answering).
     void ExchangeFailed(const QString& message = QStringLiteral("Ошибка обмена"));
+    void ExchangeFailed(const std::exception& error,
+                        const QString& message = QStringLiteral("Ошибка обмена"));
     // Restores the normal cursor if the hourglass is shown.
     void NormalCursor();
     void BusyCursor();

@@ -26,7 +26,7 @@ void TForm1::RebootDevice(const QString& question) {
         }
         Session->Disconnect();
         LogStatusBar(result.text);
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ExchangeFailed(e);
     }
 }

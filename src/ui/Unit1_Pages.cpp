@@ -56,8 +56,8 @@ void TForm1::TCP_UpdatePages() {
         }
         if (page != PageKind::Other)
             LoadPageSections(page, *Session, SessionDevice(), ChannelIndex(), *this);
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ExchangeFailed(e);
         PageControl1->repaint();
         return;
     }
@@ -157,8 +157,8 @@ void TForm1::SaveParamButtonClick() {
                               RefusalText(result.outcome.R) + QStringLiteral("\r\n") +
                                   result.outcome.F);
         }
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ExchangeFailed(e);
     }
     NormalCursor();
 }

@@ -3,6 +3,7 @@
 #include "DeviceGrid.h"
 #include "DeviceListModel.h"
 #include "DeviceSession.h"
+#include "Errors.h"
 #include "Prompts.h"
 #include "RetCode.h"
 #include "SessionStart.h"
@@ -33,6 +34,11 @@ void TForm1::ExchangeFailed(const QString& message) {
     Session->Disconnect();
     NormalCursor();
     prompts().Message(this, Prompts::Error, message);
+}
+
+void TForm1::ExchangeFailed(const std::exception& error, const QString& message) {
+    const auto* deadline = dynamic_cast<const ExchangeDeadlineError*>(&error);
+    ExchangeFailed(deadline ? message + QStringLiteral("\r\n") + deadline->UserDetail() : message);
 }
 
 bool TForm1::MayEndWhileUpdating(const QString& question) {
@@ -181,8 +187,8 @@ void TForm1::IdTCPClientConnected() {
         ShowIdentity(id);
         TCP_UpdatePages();
         NormalCursor();
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ExchangeFailed(e);
     }
 }
 
@@ -206,8 +212,8 @@ void TForm1::TimerKeepAliveTimer() {
             Session->Disconnect();
             prompts().Message(this, Prompts::Error, QStringLiteral("Соединение отсутствует!"));
         }
-    } catch (const std::exception&) {
-        ExchangeFailed(QStringLiteral("Ошибка обмена!"));
+    } catch (const std::exception& e) {
+        ExchangeFailed(e, QStringLiteral("Ошибка обмена!"));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -179,6 +180,27 @@ private slots:
         QVERIFY(!f.DateFormat->isEnabled() && !f.SaveParamButton->isEnabled());
         QVERIFY(!f.TimeZone->isEnabled() && !f.Channel->isEnabled());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A device that keeps sending packets that are not the reply holds the window for at
+    // most three read time-outs, and the message says what it did.
+    void deviceThatNeverAnswers() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.68,tcp=0");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        f.EditTCP_ReadTimeout->setText("300");
+        OpenSession(f, sim, d, f.TabSheet6);
+        sim.device(d).setFaults(FaultsOf("flood=General.Location"));
+        QElapsedTimer clock;
+        clock.start();
+        ShowPage(f, f.TabSheet1);
+        QVERIFY2(clock.elapsed() < 300 * ReplyDeadlineFactor + 2000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(fake.Texts(), QStringList({"Ошибка обмена\r\nУстройство присылает пакеты, "
+                                            "которые не являются ответом"}));
+        QVERIFY(!f.SessionOpen());
     }
 
     void loginRefusedAndUnreachable() {

@@ -164,6 +164,16 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
                 faults.wrongVersion = Faults::WrongVersion::Reply;
             else
                 ok = false;
+        } else if (key == QLatin1String("flood") && !value.isEmpty()) {
+            faults.flood.insert(value);
+        } else if (key == QLatin1String("garbage") && !value.isEmpty()) {
+            faults.garbage.insert(value);
+        } else if (key == QLatin1String("flood-ms")) {
+            ok = ToInt(value, 1, 600000, faults.floodMs);
+        } else if (key == QLatin1String("trickle") && !value.isEmpty()) {
+            faults.trickle.insert(value);
+        } else if (key == QLatin1String("trickle-ms")) {
+            ok = ToInt(value, 1, 600000, faults.trickleMs);
         } else if (key == QLatin1String("silent")) {
             if (value.isEmpty())
                 faults.silentAll = true;

@@ -49,13 +49,22 @@ struct Faults {
     enum class WrongVersion { None, Extra, Reply } wrongVersion = WrongVersion::None;
     bool silentAll = false; // answer nothing at all
     QSet<QString> silent;   // request names left unanswered
+    // Instead of answering these requests, keep the line busy forever: packets with another
+    // id (flood), or 20-byte headers that are not valid (garbage), every `floodMs`.
+    QSet<QString> flood;
+    QSet<QString> garbage;
+    int floodMs = 100;
+    // The answers to these requests go out one byte every `trickleMs`.
+    QSet<QString> trickle;
+    int trickleMs = 2000;
 
     bool isSilent(const QString& name) const { return silentAll || silent.contains(name); }
 };
 
 // One "--fault" argument: comma-separated switches such as "refuse=Camera.Param.[0]:107",
 // "drop-after=3", "delay=500", "unrelated", "wrong-version=extra|reply", "silent",
-// "silent=KeepAlive". Adds to `faults`.
+// "silent=KeepAlive", "flood=General.Location", "garbage=SystemInfo", "flood-ms=50",
+// "trickle=SystemInfo", "trickle-ms=100". Adds to `faults`.
 bool ParseFaults(const QString& text, Faults& faults, QString* error);
 
 } // namespace devsim

@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace devsim {
 
 TcpConnection::TcpConnection(QTcpSocket* socket, SimDevice& device, RequestLog& log, int number,
@@ -65,7 +67,17 @@ void TcpConnection::serve() {
             return;
         }
         ++m_received;
-        if (faults.isSilent(e.value(QStringLiteral("name")).toString())) {
+        const QString name = e.value(QStringLiteral("name")).toString();
+        if (faults.flood.contains(name) || faults.garbage.contains(name)) {
+            // A device that never answers but never falls silent either.
+            e.insert(QStringLiteral("fault"), faults.flood.contains(name)
+                                                  ? QStringLiteral("flood")
+                                                  : QStringLiteral("garbage"));
+            m_log.append(e);
+            keepBusy(faults.flood.contains(name), r.session, faults.floodMs);
+            return;
+        }
+        if (faults.isSilent(name)) {
             // A device that hangs: it neither answers nor acts on the request.
             e.insert(QStringLiteral("fault"), QStringLiteral("silent"));
             m_log.append(e);
@@ -82,6 +94,10 @@ void TcpConnection::serve() {
             e.insert(QStringLiteral("note"), a.note);
         m_log.append(e);
         const QByteArray out = framesFor(a, faults);
+        if (faults.trickle.contains(name)) {
+            trickle(out, faults.trickleMs);
+            return;
+        }
         if (faults.delayMs > 0) {
             m_busy = true;
             QTimer::singleShot(faults.delayMs, this, [this, out] {
@@ -115,6 +131,37 @@ QByteArray TcpConnection::framesFor(const Answer& a, const Faults& faults) const
     const quint8 version =
         faults.wrongVersion == Faults::WrongVersion::Reply ? RequestVersion : ReplyVersion;
     return out + DeviceFrame(a.id, a.session, a.payload, version);
+}
+
+void TcpConnection::keepBusy(bool packets, quint32 session, int intervalMs) {
+    m_busy = true;
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, packets, session] {
+        if (packets) {
+            const QString report =
+                QStringLiteral("{ \"Name\" : \"AlarmInfo\", \"SessionID\" : \"%1\" }")
+                    .arg(SessionText(session));
+            write(DeviceFrame(Msg::AlarmReport, session, report.toUtf8()));
+        } else {
+            write(QByteArray(HeaderSize, 'x'));
+        }
+    });
+    timer->start(intervalMs);
+}
+
+void TcpConnection::trickle(const QByteArray& bytes, int intervalMs) {
+    m_busy = true;
+    auto* timer = new QTimer(this);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, bytes, sent] {
+        write(bytes.mid(*sent, 1));
+        if (++*sent < bytes.size())
+            return;
+        timer->deleteLater();
+        m_busy = false;
+        serve();
+    });
+    timer->start(intervalMs);
 }
 
 void TcpConnection::write(const QByteArray& bytes) {

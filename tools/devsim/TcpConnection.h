@@ -25,6 +25,10 @@ private:
     void serve();
     void write(const QByteArray& bytes);
     void drop();
+    // Sends an unrelated packet (or an invalid header) every `intervalMs` until the end.
+    void keepBusy(bool packets, quint32 session, int intervalMs);
+    // Sends `bytes` one every `intervalMs`, then serves the next request.
+    void trickle(const QByteArray& bytes, int intervalMs);
     QByteArray framesFor(const Answer& answer, const Faults& faults) const;
     QJsonObject entryFor(const Request& r) const;
 
