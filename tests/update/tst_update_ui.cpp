@@ -16,7 +16,10 @@
 class TestUpdateUi : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> home;
+    // The program folder sits inside a folder of the test's own, so that an entry that
+    // escapes it ("../x") lands where the test looks, never in a shared folder.
+    std::unique_ptr<QTemporaryDir> outer;
+    std::unique_ptr<QDir> home;
     std::unique_ptr<HttpServer> server;
     SigningKey key;
     const QString newer = QStringLiteral("Torvin_LQ_20210105.zip");
@@ -51,7 +54,9 @@ private slots:
     void initTestCase() { qunsetenv("TORVIN_LQ_NO_UPDATE_CHECK"); }
 
     void init() {
-        home = std::make_unique<QTemporaryDir>();
+        outer = std::make_unique<QTemporaryDir>();
+        home = std::make_unique<QDir>(outer->filePath(QStringLiteral("program")));
+        QVERIFY(home->mkpath(QStringLiteral(".")));
         server = std::make_unique<HttpServer>();
         qputenv("TORVIN_LQ_HOME", home->path().toLocal8Bit());
         QVERIFY(WriteFile(exe(), Program("old"), QDate(2020, 11, 21)));
