@@ -1,10 +1,12 @@
 // Takes the README's pictures of the window, run by scripts/screenshots inside the demo's
 // private network: the device list after a search of the simulated devices, and the
 // Camera page of one of them. `readme-shots OUTDIR`
+#include "DeviceGrid.h"
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
