@@ -3,6 +3,7 @@
 #                                            a desktop entry, icons, the CLI's man page and
 #                                            the simulator's device texts under share/
 #   cpack -G DEB  (in BUILD)                 the same as a Debian package for /usr
+# Both need the target torvin_programs built.
 include(GNUInstallDirs)
 
 set(TORVIN_PACKAGING ${TORVIN_ROOT}/packaging)
@@ -55,6 +56,10 @@ add_custom_command(OUTPUT ${TORVIN_MAN}.gz
   COMMENT "Manual page of torvin-lq-cli")
 add_custom_target(torvin_man ALL DEPENDS ${TORVIN_MAN}.gz)
 install(FILES ${TORVIN_MAN}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Everything the install rules copy, so that an install needs only this target built.
+add_custom_target(torvin_programs)
+add_dependencies(torvin_programs Torvin_LQ torvin-lq-cli devsim torvin_icons torvin_man)
 
 # The Debian package. Its dependencies are worked out from the libraries the programs
 # link (dpkg-shlibdeps), plus the Qt platform plugins that the window loads at run time.
