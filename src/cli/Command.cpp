@@ -57,7 +57,7 @@ QTextStream& CliCall::Error() const {
 }
 
 int CliCall::Usage() const {
-    Error() << "usage: " << command.name << ' ' << command.arguments << '\n';
+    Error() << "usage: " << (command.name + u' ' + command.arguments).trimmed() << '\n';
     return ExitUsage;
 }
 
