@@ -1,4 +1,4 @@
-#include "Cli.h"
+#include "Command.h"
 
 #include "DeviceList.h"
 #include "ListFile.h"
@@ -11,12 +11,6 @@
 #include <QTimer>
 
 namespace {
-
-bool TakeInt(const QString& text, int* value) {
-    bool ok = false;
-    *value = text.toInt(&ok);
-    return ok;
-}
 
 void PrintTable(const QList<TableString>& list, QTextStream& out) {
     const QStringList head = {QStringLiteral("No"),       QStringLiteral("IP address"),
@@ -51,43 +45,24 @@ void PrintJson(const QList<TableString>& list, QTextStream& out) {
     out << QJsonDocument(devices).toJson(QJsonDocument::Indented);
 }
 
-} // namespace
-
-int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
-    QString local;
-    QString format = QStringLiteral("table");
-    int count = 3;
-    int timeout = 3000;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const QString value = args.value(i + 1);
-        bool ok = i + 1 < args.size();
-        if (a == QLatin1String("--local"))
-            local = value;
-        else if (a == QLatin1String("--count"))
-            ok = ok && TakeInt(value, &count);
-        else if (a == QLatin1String("--timeout"))
-            ok = ok && TakeInt(value, &timeout) && timeout >= 0;
-        else if (a == QLatin1String("--format"))
-            ok = ok && (value == QLatin1String("table") || value == QLatin1String("json") ||
-                        value == QLatin1String("csv")),
-            format = value;
-        else
-            ok = false;
-        if (!ok) {
-            err << "torvin-lq-cli search: bad option '" << a
-                << (i + 1 < args.size() ? " " + value : QString()) << "'\n";
-            return 1;
-        }
-        ++i;
-    }
+int Run(CliCall& call) {
+    const QString local = call.options.value(QStringLiteral("local"));
+    QString format;
+    int count = 0;
+    int timeout = 0;
+    if (!call.arguments.isEmpty())
+        return call.Usage();
+    if (!call.IntOption(QStringLiteral("count"), &count) ||
+        !call.IntOption(QStringLiteral("timeout"), &timeout) ||
+        !call.ChoiceOption(QStringLiteral("format"), {"table", "json", "csv"}, &format))
+        return ExitUsage;
 
     UdpSearch search;
     QList<TableString> found;
     QString error;
     if (!search.StartListening(&error)) {
-        err << "torvin-lq-cli search: " << error << '\n';
-        return 1;
+        call.Error() << error << '\n';
+        return ExitRefused;
     }
     QObject::connect(&search, &UdpSearch::datagramReceived,
                      [&found](const QByteArray& d, const QHostAddress& from, quint16 port) {
@@ -97,8 +72,8 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
     QObject::connect(search.Timer(), &QTimer::timeout, &done, &QEventLoop::quit);
     search.Timer()->start(timeout);
     if (!search.SendRequests(local, count, &error)) {
-        err << "torvin-lq-cli search: " << error << '\n';
-        return 1;
+        call.Error() << error << '\n';
+        return ExitRefused;
     }
     if (search.Timer()->isActive())
         done.exec();
@@ -107,15 +82,42 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
 
     SortByAddress(found);
     if (format == QLatin1String("json"))
-        PrintJson(found, out);
+        PrintJson(found, call.out);
     else if (format == QLatin1String("csv")) {
-        out.flush();
+        call.out.flush();
         QList<DeviceRow> rows;
         for (const TableString& e : found)
             rows << RowOf(e);
         WriteRawStdout(ListFile::Encode(rows));
     } else
-        PrintTable(found, out);
-    out.flush();
-    return 0;
+        PrintTable(found, call.out);
+    call.out.flush();
+    return ExitDone;
 }
+
+const CliRegistration registration({
+    .name = QStringLiteral("search"),
+    .summary = QStringLiteral("find the devices on the LAN"),
+    .arguments = QString(),
+    .description = QStringLiteral(
+        "Find the devices on the LAN by a UDP broadcast to port 34569, the way the program's "
+        "\"Scan\" does, and print them sorted by address. The search ends when no reply has "
+        "come for 3 seconds after the last one, or after the time-out when none comes.\n\n"
+        "The csv format prints a device list file that the program's \"Import\" reads."),
+    .options =
+        {
+            {QStringLiteral("local"),
+             QStringLiteral("local address to broadcast from (default: every local address)"),
+             QStringLiteral("ADDR")},
+            {QStringLiteral("count"), QStringLiteral("how many search requests to send"),
+             QStringLiteral("N"), QStringLiteral("3")},
+            {QStringLiteral("timeout"), QStringLiteral("milliseconds to wait for the first reply"),
+             QStringLiteral("MS"), QStringLiteral("3000")},
+            FormatOption({"table", "json", "csv"}),
+        },
+    .examples = {"torvin-lq-cli search",
+                 "torvin-lq-cli search --local 192.168.1.100 --format csv > devices.csv"},
+    .run = Run,
+});
+
+} // namespace

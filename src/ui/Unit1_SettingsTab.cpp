@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "IniFile.h"
 #include "KeyFilters.h"
+#include "ProgramFolder.h"
 #include "Prompts.h"
 #include "Settings.h"
 #include "Widgets.h"
@@ -69,6 +70,14 @@ void TForm1::BuildSettingsTab() {
     lan->addRow(DefaultDHCP_IPAdaptive);
     page->addWidget(DefaultLanGroup);
     page->addStretch(1);
+
+    // Where the settings file, lists and downloads go: beside the program or in the
+    // user's configuration folder.
+    auto* folder = Named<QLabel>("ProgramFolderLabel",
+                                 QStringLiteral("Settings and files: ") + ProgramFolder());
+    folder->setWordWrap(true);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    page->addWidget(folder);
 
     GoHome = Named<QLabel>("GoHome", QStringLiteral("<a href=\"home\">Torvin_LQ home page</a>"));
     GoHome->setTextFormat(Qt::RichText);

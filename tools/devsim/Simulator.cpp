@@ -3,6 +3,7 @@
 #include "DeviceEndpoint.h"
 #include "Frame.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QNetworkDatagram>
 #include <QSemaphore>
@@ -111,7 +112,18 @@ Simulator::~Simulator() {
 
 QString Simulator::DefaultFixturesDir() {
     const QString env = qEnvironmentVariable("TORVIN_TEST_FIXTURES");
-    return env.isEmpty() ? QStringLiteral(DEVSIM_SOURCE_FIXTURES) : env;
+    if (!env.isEmpty())
+        return env;
+#ifdef DEVSIM_INSTALLED_FIXTURES
+    // An installed simulator has its texts in the data folder beside its own.
+    if (QCoreApplication::instance()) {
+        const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                      .filePath(QStringLiteral(DEVSIM_INSTALLED_FIXTURES));
+        if (QDir(installed).exists())
+            return QDir::cleanPath(installed);
+    }
+#endif
+    return QStringLiteral(DEVSIM_SOURCE_FIXTURES);
 }
 
 void Simulator::setFixturesDir(const QString& dir) {

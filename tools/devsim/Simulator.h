@@ -27,7 +27,8 @@ public:
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
-    // The root of the fixture texts: TORVIN_TEST_FIXTURES when set, else the source tree's.
+    // The root of the fixture texts: TORVIN_TEST_FIXTURES when set, else the installed
+    // ones beside an installed simulator, else the source tree's.
     static QString DefaultFixturesDir();
     void setFixturesDir(const QString& dir);
 

@@ -39,8 +39,8 @@ TCP login, keep-alive, abilities, identity and configuration sections.
       wrong-version=reply  send each reply with wrong version bytes
       silent / silent=NAME answer nothing / nothing to requests named NAME (also Search)
   --log FILE       write every request as one JSON line to FILE
-  --fixtures DIR   root of the fixture texts (default: TORVIN_TEST_FIXTURES or the
-                   source tree's tests/fixtures)
+  --fixtures DIR   root of the fixture texts (default: TORVIN_TEST_FIXTURES, else the
+                   installed texts, else the source tree's tests/fixtures)
 
 Prints one line per device, then "devsim: ready"; runs until SIGINT or SIGTERM.
 )";

@@ -1,0 +1,124 @@
+#include "Command.h"
+
+#include "Help.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QList<CliCommand>& Registry() {
+    static QList<CliCommand> commands;
+    return commands;
+}
+
+const CliCommand* Find(const QList<CliCommand>& commands, const QString& name) {
+    for (const CliCommand& c : commands)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+int RunCommand(const CliCommand& command, const QStringList& args, QTextStream& out,
+               QTextStream& err) {
+    QCommandLineParser parser;
+    parser.addOptions(command.options);
+    parser.addOption(HelpOption());
+    if (!parser.parse(QStringList{QStringLiteral("torvin-lq-cli")} + args)) {
+        err << "torvin-lq-cli " << command.name << ": " << parser.errorText() << '\n'
+            << "Try 'torvin-lq-cli " << command.name << " --help'.\n";
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out << CommandHelp(command);
+        return ExitDone;
+    }
+    CliCall call{command, parser, parser.positionalArguments(), out, err};
+    const int status = command.run(call);
+    out.flush();
+    return status;
+}
+
+} // namespace
+
+CliRegistration::CliRegistration(CliCommand command) {
+    Registry().append(std::move(command));
+}
+
+QList<CliCommand> CliCommands() {
+    QList<CliCommand> sorted = Registry();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
+    return sorted;
+}
+
+QTextStream& CliCall::Error() const {
+    return err << "torvin-lq-cli " << command.name << ": ";
+}
+
+int CliCall::Usage() const {
+    Error() << "usage: " << (command.name + u' ' + command.arguments).trimmed() << '\n';
+    return ExitUsage;
+}
+
+int CliCall::BadOption(const QString& name) const {
+    Error() << "bad option '--" << name << ' ' << options.value(name) << "'\n";
+    return ExitUsage;
+}
+
+bool CliCall::IntOption(const QString& name, int* value, int minimum) const {
+    bool ok = false;
+    const int v = options.value(name).toInt(&ok);
+    if (!ok || v < minimum) {
+        BadOption(name);
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+bool CliCall::ChoiceOption(const QString& name, const QStringList& choices, QString* value) const {
+    const QString v = options.value(name);
+    if (!choices.contains(v)) {
+        BadOption(name);
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+QCommandLineOption FormatOption(const QStringList& choices) {
+    return QCommandLineOption(QStringLiteral("format"), QStringLiteral("how to print the result"),
+                              choices.join(u'|'), choices.value(0));
+}
+
+void WriteRawStdout(const QByteArray& bytes) {
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    fflush(stdout);
+}
+
+int RunCli(QStringList args, QTextStream& out, QTextStream& err) {
+    const QList<CliCommand> commands = CliCommands();
+    const QString first = args.value(0);
+    if (args.isEmpty() || first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        out << ToolHelp(commands);
+        return args.isEmpty() ? ExitUsage : ExitDone;
+    }
+    if (first == QLatin1String("--version") || first == QLatin1String("-V")) {
+        out << VersionText();
+        return ExitDone;
+    }
+    if (first == QLatin1String("--man")) {
+        out << ManPage(commands);
+        return ExitDone;
+    }
+    // "help COMMAND" is "COMMAND --help".
+    if (first == QLatin1String("help") && args.size() == 2 && Find(commands, args[1]))
+        args = {args[1], QStringLiteral("--help")};
+    const CliCommand* command = Find(commands, args.takeFirst());
+    if (!command) {
+        err << "torvin-lq-cli: unknown command '" << first << "'\n\n" << ToolHelp(commands);
+        return ExitUsage;
+    }
+    return RunCommand(*command, args, out, err);
+}
