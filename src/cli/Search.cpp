@@ -90,9 +90,8 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 1;
     }
     QObject::connect(&search, &UdpSearch::datagramReceived,
-                     [&found](const QByteArray& d, const QHostAddress& from, quint16 port) {
-                         UdpSearch::HandleReply(found, d, from, port);
-                     });
+                     [&found, &search](const QByteArray& d, const QHostAddress& from,
+                                       quint16 port) { search.HandleReply(found, d, from, port); });
     QEventLoop done;
     QObject::connect(search.Timer(), &QTimer::timeout, &done, &QEventLoop::quit);
     search.Timer()->start(timeout);

@@ -77,19 +77,24 @@ void UdpSearch::ReadPending() {
     }
 }
 
-bool UdpSearch::HandleReply(QList<TableString>& list, const QByteArray& datagram,
-                            const QHostAddress& from, quint16 port) {
+void UdpSearch::Reset() {
+    m_known.clear();
+    m_full = false;
+}
+
+UdpSearch::Reply UdpSearch::HandleReply(QList<TableString>& list, const QByteArray& datagram,
+                                        const QHostAddress& from, quint16 port) {
     if (datagram.size() <= Packet::HeaderSize)
-        return false;
+        return Reply::Ignored;
     const QString text = DeviceText(datagram, Packet::HeaderSize);
     const QString mac = JsonField(text, QString(), QString(), QStringLiteral("MAC"), QString());
     const QString host = JsonField(text, QString(), QString(), QStringLiteral("HostIP"), QString());
-    if (mac.isEmpty() || host.isEmpty())
-        return false;
-    for (const TableString& e : list)
-        if (JsonField(e.NetWork_NetCommon_udp, QString(), QString(), QStringLiteral("MAC"),
-                      QString()) == mac)
-            return false;
+    if (mac.isEmpty() || host.isEmpty() || m_known.contains(mac))
+        return Reply::Ignored;
+    if (list.size() >= MaxDevices) {
+        m_full = true;
+        return Reply::ListFull;
+    }
 
     QHostAddress sender = from;
     if (bool mapped = false; sender.toIPv4Address(&mapped), mapped)
@@ -105,6 +110,12 @@ bool UdpSearch::HandleReply(QList<TableString>& list, const QByteArray& datagram
     TableString entry;
     entry.NetWork_NetCommon_udp =
         JsonField(text, QStringLiteral("NetWork.NetCommon"), QString(), QString(), QString());
+    // Later replies are matched against the "MAC" the entry holds, as a look through the
+    // list would match them.
+    const QString listed = JsonField(entry.NetWork_NetCommon_udp, QString(), QString(),
+                                     QStringLiteral("MAC"), QString());
+    if (!listed.isEmpty())
+        m_known.insert(listed);
     list << entry;
-    return true;
+    return Reply::Added;
 }

@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 
 class QTimer;
 class QUdpSocket;
@@ -37,10 +38,21 @@ public:
     // The 20-byte search request.
     static QByteArray Request();
 
+    // More devices than any real LAN holds: a flood of fake replies stops here.
+    static constexpr int MaxDevices = 10000;
+
+    enum class Reply { Ignored, Added, ListFull };
+
+    // Forgets the devices found so far (at the start of each search).
+    void Reset();
+
     // Handles one reply: a new device (by "MAC") with an address is appended to `list`
-    // and its reply written to the exchange log. True when it was appended.
-    static bool HandleReply(QList<TableString>& list, const QByteArray& datagram,
-                            const QHostAddress& from, quint16 port);
+    // and its reply written to the exchange log. A reply of a new device that finds
+    // MaxDevices entries in `list` is dropped as ListFull.
+    Reply HandleReply(QList<TableString>& list, const QByteArray& datagram,
+                      const QHostAddress& from, quint16 port);
+    // Whether a reply was dropped as ListFull since the last Reset.
+    bool ListFull() const { return m_full; }
 
 signals:
     // Every datagram the listener receives, after the quiet timer was restarted for it.
@@ -52,4 +64,6 @@ private:
     QUdpSocket* m_listener;
     QTimer* m_timer;
     bool m_sending = false;
+    QSet<QString> m_known; // "MAC" of every entry added since Reset
+    bool m_full = false;
 };

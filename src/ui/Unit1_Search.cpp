@@ -32,6 +32,7 @@ void TForm1::ScanButtonClick() {
     SetDefault(QStringLiteral("Все"));
     LogStatusBar(QStringLiteral("Поиск устройств..."));
     TableStrings.clear();
+    Search->Reset();
     Table->setRowCount(0);
     ActiveIndex = 0;
     ListFileName.clear();
@@ -68,9 +69,21 @@ void TForm1::ScanButtonClick() {
 }
 
 void TForm1::IdUDPServerUDPRead(const QByteArray& data, const QHostAddress& from, quint16 port) {
-    if (UdpSearch::HandleReply(TableStrings, data, from, port))
+    const bool wasFull = Search->ListFull();
+    switch (Search->HandleReply(TableStrings, data, from, port)) {
+    case UdpSearch::Reply::Added:
         LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") +
                      QString::number(TableStrings.size()));
+        break;
+    case UdpSearch::Reply::ListFull:
+        if (!wasFull)
+            LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") +
+                         QString::number(TableStrings.size()) +
+                         QStringLiteral(" (список заполнен)"));
+        break;
+    case UdpSearch::Reply::Ignored:
+        break;
+    }
 }
 
 void TForm1::TimerUDPTimer() {
@@ -82,4 +95,9 @@ void TForm1::TimerUDPTimer() {
         QApplication::restoreOverrideCursor();
         m_searchCursor = false;
     }
+    if (Search->ListFull())
+        prompts().Message(this, Prompts::Warning,
+                          QStringLiteral("Ответили больше %1 устройств: в список внесены первые "
+                                         "%1, ответы остальных пропущены.")
+                              .arg(UdpSearch::MaxDevices));
 }

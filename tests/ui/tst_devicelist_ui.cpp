@@ -2,6 +2,8 @@
 #include "FakePrompts.h"
 #include "IniFile.h"
 #include "ListFile.h"
+#include "SearchReplies.h"
+#include "UdpSearch.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Widgets.h"
@@ -238,6 +240,28 @@ private slots:
         QVERIFY(ini.Save());
         TForm1 g;
         QVERIFY(g.TableStrings.isEmpty());
+    }
+
+    // A flood of fresh devices stops at the cap, and the end of the search says so.
+    void searchFloodStopsAtCap() {
+        FakePrompts fake;
+        TForm1 f;
+        const QHostAddress from("10.78.0.2");
+        for (int i = UdpSearch::MaxDevices + 4; i >= 0; --i)
+            f.IdUDPServerUDPRead(
+                SearchReply(i, QStringLiteral("10.0.%1.%2").arg(i >> 8).arg(i & 0xFF)), from,
+                34569);
+        QCOMPARE(f.TableStrings.size(), UdpSearch::MaxDevices);
+        QCOMPARE(f.PanelText(3), QString("Поиск устройств... найдено: 10000 (список заполнен)"));
+        QVERIFY(fake.shown.isEmpty());
+        f.TimerUDPTimer();
+        QCOMPARE(f.Table->rowCount(), UdpSearch::MaxDevices);
+        QCOMPARE(f.CellText(2, 1), QString("10.0.0.5")); // the first five did not fit
+        QCOMPARE(f.CellText(6, UdpSearch::MaxDevices), QString("cam10004"));
+        QCOMPARE(fake.shown.size(), 1);
+        QCOMPARE(fake.shown[0].kind, Prompts::Warning);
+        QCOMPARE(fake.shown[0].text, QString("Ответили больше 10000 устройств: в список внесены "
+                                             "первые 10000, ответы остальных пропущены."));
     }
 
     void pagesFollowSelection() {
