@@ -3,6 +3,8 @@
 #include "Errors.h"
 #include "JsonText.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 
 namespace {
@@ -32,18 +34,26 @@ DeviceRow RowOf(const TableString& e) {
 }
 
 qint32 SortKey(const TableString& e) {
-    const QStringList parts = DottedOrEmpty(Key(e, "HostIP")).split(u'.');
-    if (parts.size() != 4)
+    // What HexToIP reads: eight hex digits after two characters, the octets in reverse
+    // order; anything else has no address.
+    const QString hex = Key(e, "HostIP");
+    if (hex.size() < 10)
         return -1;
     quint32 v = 0;
-    for (const QString& p : parts) {
-        bool ok = false;
-        const uint octet = p.toUInt(&ok);
-        if (!ok || octet > 255)
+    for (qsizetype i = 2; i < 10; ++i) {
+        const char16_t c = hex[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
             return -1;
-        v = (v << 8) | octet;
+        v = (v << 4) | quint32(digit);
     }
-    return qint32(v);
+    return qint32(qbswap(v));
 }
 
 namespace {
@@ -178,11 +188,22 @@ void SortByAddress(QList<TableString>& list) {
     keys.reserve(size_t(list.size()));
     for (const TableString& e : list)
         keys.push_back(SortKey(e));
-    QList<TableString> sorted;
-    sorted.reserve(list.size());
-    for (const int i : ExchangeSortOrder(keys))
-        sorted.append(std::move(list[i]));
-    list = std::move(sorted);
+    // Each entry moves once, cycle by cycle of the permutation.
+    const std::vector<int> order = ExchangeSortOrder(keys);
+    std::vector<bool> placed(order.size(), false);
+    for (int start = 0; start < int(order.size()); ++start) {
+        if (placed[size_t(start)])
+            continue;
+        TableString first = std::move(list[start]);
+        int at = start;
+        while (order[size_t(at)] != start) {
+            list[at] = std::move(list[order[size_t(at)]]);
+            placed[size_t(at)] = true;
+            at = order[size_t(at)];
+        }
+        list[at] = std::move(first);
+        placed[size_t(at)] = true;
+    }
 }
 
 QString AddedEntryText(const QString& ip, const QString& name, const QString& port) {

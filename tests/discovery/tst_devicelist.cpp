@@ -66,6 +66,31 @@ private slots:
             QCOMPARE(e.check, RowOf(e).name == input[0]);
     }
 
+    void sortKey_data() {
+        QTest::addColumn<QString>("hostIp");
+        QTest::addColumn<qint32>("key");
+        QTest::newRow("device form") << "0x0A01A8C0" << qint32(0xC0A8010A);
+        QTest::newRow("lower case") << "0x0a01a8c0" << qint32(0xC0A8010A);
+        QTest::newRow("below 128") << "0x0500000A" << qint32(0x0A000005);
+        QTest::newRow("longer: the rest ignored") << "0x0A01A8C0FF" << qint32(0xC0A8010A);
+        QTest::newRow("prefix not looked at") << "1x0A01A8C0" << qint32(0xC0A8010A);
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("short") << "0x0A01A8" << -1;
+        QTest::newRow("not hex") << "0x0A01A8G0" << -1;
+        QTest::newRow("all ones") << "0xFFFFFFFF" << -1;
+    }
+    void sortKey() {
+        QFETCH(QString, hostIp);
+        QFETCH(qint32, key);
+        TableString t;
+        t.NetWork_NetCommon_udp =
+            QStringLiteral("\"NetWork.NetCommon\" : { \"HostIP\" : \"%1\" }").arg(hostIp);
+        QCOMPARE(SortKey(t), key);
+        // The row shows an address exactly when the key comes from one.
+        if (key != -1)
+            QCOMPARE(RowOf(t).ip.split('.').size(), 4);
+    }
+
     // Same permutation as the exchange sort on every kind of input, ties above all.
     void sortOrderMatchesExchangeSort_data() {
         QTest::addColumn<int>("maxSize");
