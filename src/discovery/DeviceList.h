@@ -6,6 +6,9 @@
 
 #include <vector>
 
+// More devices than any real LAN holds: a search and a list file stop there.
+constexpr int MaxListDevices = 10000;
+
 // What a table row shows of a device: columns 2 to 6.
 struct DeviceRow {
     QString ip; // dotted

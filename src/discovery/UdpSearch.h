@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableString.h"
+#include "DeviceList.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -38,8 +38,8 @@ public:
     // The 20-byte search request.
     static QByteArray Request();
 
-    // More devices than any real LAN holds: a flood of fake replies stops here.
-    static constexpr int MaxDevices = 10000;
+    // A flood of fake replies stops here.
+    static constexpr int MaxDevices = MaxListDevices;
 
     enum class Reply { Ignored, Added, ListFull };
 

@@ -264,6 +264,26 @@ private slots:
                                              "первые 10000, ответы остальных пропущены."));
     }
 
+    void startupRefusesHugeList() {
+        const QString path = home.filePath("huge.csv");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("head\r\n");
+            while (f.size() <= ListFile::MaxFileSize)
+                f.write("192.168.1.1;34567;;;" + QByteArray(1000, 'n') + "\r\n");
+        }
+        IniFile ini(home.filePath("Torvin_LQ.ini"));
+        ini.WriteString("General", "TableFileName", path);
+        QVERIFY(ini.Save());
+        FakePrompts fake;
+        TForm1 f;
+        QVERIFY(f.TableStrings.isEmpty());
+        QCOMPARE(f.Table->rowCount(), 0);
+        QCOMPARE(fake.Texts(), QStringList({"Файл таблицы слишком большой: huge.csv (4,0 МБ). "
+                                            "Допустимый размер — не больше 4,0 МБ."}));
+    }
+
     void pagesFollowSelection() {
         TForm1 f;
         f.show();
