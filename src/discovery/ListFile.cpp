@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 namespace ListFile {
 
@@ -16,20 +17,30 @@ QStringList HeaderFields() {
             QStringLiteral(" MAC address"), QStringLiteral(" Cloud ID"), QStringLiteral(" Name")};
 }
 
-QByteArray Encode(const QList<DeviceRow>& rows) {
+QByteArray Encode(const QList<DeviceRow>& rows, QStringList* unstorable) {
     QString text = HeaderFields().join(u';') + QStringLiteral("\r\n");
-    for (const DeviceRow& r : rows)
-        text += r.Fields().join(u';') + QStringLiteral("\r\n");
+    QSet<QString> reported;
+    for (const DeviceRow& r : rows) {
+        const QStringList fields = r.Fields();
+        if (unstorable)
+            for (const QString& field : fields)
+                if (!FitsCp1251(field) && !reported.contains(field)) {
+                    reported.insert(field);
+                    *unstorable << field;
+                }
+        text += fields.join(u';') + QStringLiteral("\r\n");
+    }
     return ToCp1251(text);
 }
 
-bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error) {
+bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error,
+           QStringList* unstorable) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         *error = f.errorString();
         return false;
     }
-    f.write(Encode(rows));
+    f.write(Encode(rows, unstorable));
     if (!f.commit()) {
         *error = f.errorString();
         return false;

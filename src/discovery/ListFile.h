@@ -14,12 +14,15 @@ extern const char* const DialogFilter; // file dialogs' filter
 // The header line's fields (" IP address", " TCP port", ...).
 QStringList HeaderFields();
 
-// The file's bytes: the header and one line per row.
-QByteArray Encode(const QList<DeviceRow>& rows);
+// The file's bytes: the header and one line per row. Each text of a row that Windows-1251
+// cannot hold whole (its other characters are written as "?") goes to *unstorable, once.
+QByteArray Encode(const QList<DeviceRow>& rows, QStringList* unstorable = nullptr);
 
 // Writes the header and one line per row, atomically. False with the file system's
-// message in *error when it fails (the old file is then left as it was).
-bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error);
+// message in *error when it fails (the old file is then left as it was). *unstorable as
+// for Encode.
+bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error,
+           QStringList* unstorable = nullptr);
 
 // A list of MaxListDevices devices takes about 1 MB; larger files are refused unread.
 constexpr qint64 MaxFileSize = 4 * 1024 * 1024;

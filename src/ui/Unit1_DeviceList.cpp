@@ -148,11 +148,22 @@ void TForm1::ExportTableClick() {
         rows << DeviceRow{CellText(2, r), CellText(3, r), CellText(4, r), CellText(5, r),
                           CellText(6, r)};
     QString error;
-    if (!ListFile::Write(path, rows, &error)) {
+    QStringList unstorable;
+    if (!ListFile::Write(path, rows, &error, &unstorable)) {
         prompts().Message(this, Prompts::Error, error);
         return;
     }
     LogStatusBar(QStringLiteral("Файл таблицы: ") + QFileInfo(path).fileName());
+    if (!unstorable.isEmpty()) {
+        // The file stays Windows-1251 (other installations read it); say what changed.
+        constexpr int Shown = 20;
+        QString text = QStringLiteral("В кодировке файла (Windows-1251) нет некоторых символов "
+                                      "этих имён, в файле они заменены на «?»:\n") +
+                       unstorable.mid(0, Shown).join(u'\n');
+        if (unstorable.size() > Shown)
+            text += QStringLiteral("\n… и ещё %1").arg(unstorable.size() - Shown);
+        prompts().Message(this, Prompts::Warning, text);
+    }
 }
 
 void TForm1::ImportTableClick() {

@@ -122,6 +122,22 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("a file, not a folder\r\n"));
     }
 
+    void unstorableTextsAreReported() {
+        QStringList lost;
+        const QByteArray bytes = ListFile::Encode({{"10.0.0.1", "1", "", "", "Камера 北"},
+                                                   {"10.0.0.2", "1", "", "", "Двор №2 \u20ac"},
+                                                   {"10.0.0.3", "1", "aa\u00b5", "", "Камера 北"},
+                                                   {"10.0.0.4", "1", "", "", "cam \U0001F600"}},
+                                                  &lost);
+        QCOMPARE(lost, QStringList({"Камера 北", "cam \U0001F600"}));
+        QVERIFY(bytes.contains("10.0.0.4;1;;;cam ??\r\n"));
+        QString error;
+        lost.clear();
+        QVERIFY(ListFile::Write(dir.filePath("lost.csv"), {{"1.1.1.1", "1", "", "", "x\u4e00"}},
+                                &error, &lost));
+        QCOMPARE(lost, QStringList({"x\u4e00"}));
+    }
+
     void charset() {
         const QString text = QStringLiteral("Ёлка ёж Ж №5 \u20ac");
         QCOMPARE(FromCp1251(ToCp1251(text)), text);

@@ -207,6 +207,27 @@ private slots:
         QVERIFY(fake.unexpected.isEmpty());
     }
 
+    // The file stays Windows-1251; the export names what it could not hold.
+    void exportNamesWhatTheCharsetLoses() {
+        FakePrompts fake;
+        TForm1 f;
+        f.show();
+        addDevice(f, "Камера 北", "192.168.1.30");
+        addDevice(f, "Двор №2", "192.168.1.31");
+        const QString path = home.filePath("charset.csv");
+        fake.fileAnswers << path;
+        QTest::mouseClick(f.Export, Qt::LeftButton);
+        QCOMPARE(f.PanelText(3), QString("Файл таблицы: charset.csv"));
+        QCOMPARE(fake.shown.size(), 1);
+        QCOMPARE(fake.shown[0].kind, Prompts::Warning);
+        QCOMPARE(fake.shown[0].text, QString("В кодировке файла (Windows-1251) нет некоторых "
+                                             "символов этих имён, в файле они заменены на «?»:\n"
+                                             "Камера 北"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("192.168.1.30;34567;;;\xca\xe0\xec\xe5\xf0\xe0 ?\r\n"));
+    }
+
     void importStopsAtBadAddress() {
         FakePrompts fake;
         const QString path = home.filePath("bad.csv");
