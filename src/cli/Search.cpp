@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "DeviceList.h"
+#include "Interfaces.h"
 #include "ListFile.h"
 #include "UdpSearch.h"
 
@@ -77,9 +78,27 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (!ok) {
             err << "torvin-lq-cli search: bad option '" << a
                 << (i + 1 < args.size() ? " " + value : QString()) << "'\n";
-            return 1;
+            return 2;
         }
         ++i;
+    }
+
+    // Without --local, every adapter that is up: a PC on an isolated LAN often has no
+    // default route, so a broadcast from "any" address cannot go out.
+    QStringList from{local};
+    QStringList names{local};
+    if (local.isEmpty()) {
+        from.clear();
+        names.clear();
+        for (const InterfaceList& l : SearchInterfaces(SystemAdapters())) {
+            from << l.IP.first();
+            names << l.Description + QStringLiteral(" (") + l.IP.first() + u')';
+        }
+        if (from.isEmpty()) {
+            err << "torvin-lq-cli search: no network adapter with an IPv4 address is up\n";
+            return 1;
+        }
+        err << "torvin-lq-cli search: searching from " << names.join(QStringLiteral(", ")) << '\n';
     }
 
     UdpSearch search;
@@ -95,14 +114,21 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
     QEventLoop done;
     QObject::connect(search.Timer(), &QTimer::timeout, &done, &QEventLoop::quit);
     search.Timer()->start(timeout);
-    if (!search.SendRequests(local, count, &error)) {
-        err << "torvin-lq-cli search: " << error << '\n';
+    const QStringList failures = search.SendRequestsFrom(from, count);
+    for (qsizetype i = 0; i < failures.size(); ++i)
+        if (!failures[i].isEmpty())
+            err << "torvin-lq-cli search: "
+                << (from.size() > 1 ? names[i] + QStringLiteral(": ") : QString()) << failures[i]
+                << '\n';
+    if (!failures.contains(QString()))
         return 1;
-    }
     if (search.Timer()->isActive())
         done.exec();
     search.Timer()->stop();
     search.StopListening();
+    if (search.ListFull())
+        err << "torvin-lq-cli search: more than " << UdpSearch::MaxDevices
+            << " devices answered; the first " << UdpSearch::MaxDevices << " are listed\n";
 
     SortByAddress(found);
     if (format == QLatin1String("json"))
@@ -112,7 +138,11 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
         QList<DeviceRow> rows;
         for (const TableString& e : found)
             rows << RowOf(e);
-        WriteRawStdout(ListFile::Encode(rows));
+        QStringList unstorable;
+        WriteRawStdout(ListFile::Encode(rows, &unstorable));
+        for (const QString& text : unstorable)
+            err << "torvin-lq-cli search: Windows-1251 cannot hold all of '" << text
+                << "'; written with '?'\n";
     } else
         PrintTable(found, out);
     out.flush();

@@ -34,6 +34,10 @@ public:
     // False with the network layer's message when the sender cannot be set up or a
     // request could not be sent (the remaining requests are still tried).
     bool SendRequests(const QString& localAddress, int count, QString* error);
+    // The same from several local addresses at once (each request goes out from every
+    // one, then the pause). One text per address: empty when all its requests went out,
+    // else the network layer's message.
+    QStringList SendRequestsFrom(const QStringList& localAddresses, int count);
 
     // The 20-byte search request.
     static QByteArray Request();
