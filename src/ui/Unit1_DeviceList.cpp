@@ -184,11 +184,12 @@ void TForm1::ImportTableClick() {
 }
 
 void TForm1::ImportTableFile(const QString& path) {
-    const ListFile::Loaded loaded = ListFile::Read(path);
+    ListFile::Loaded loaded = ListFile::Read(path);
     if (!loaded.exists)
         return;
+    TableStrings.reserve(TableStrings.size() + loaded.entries.size());
     for (qsizetype i = 0; i < loaded.rows.size(); ++i) {
-        TableStrings << loaded.entries[i];
+        TableStrings << std::move(loaded.entries[i]);
         const int n = int(TableStrings.size());
         Table->setRowCount(n);
         SetTableRow(n, loaded.rows[i].Fields());
