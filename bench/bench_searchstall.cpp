@@ -38,6 +38,7 @@ Run OneSearch(int devices) {
         last = now;
     });
 
+    QEventLoop loop;
     // Replies come in bursts while the requests are sent; here one every 2 ms.
     int sent = 0;
     QTimer replies;
@@ -49,6 +50,8 @@ Run OneSearch(int devices) {
                 t.start();
                 form.TimerUDPTimer();
                 run.endOfSearchMs = double(t.nsecsElapsed()) / 1e6;
+                // The heartbeat goes on a while after the end as well.
+                QTimer::singleShot(300, &loop, &QEventLoop::quit);
             });
             return;
         }
@@ -60,11 +63,9 @@ Run OneSearch(int devices) {
             QHostAddress(QStringLiteral("192.168.1.100")), 34569);
     });
 
-    QEventLoop loop;
     last = clock.nsecsElapsed();
     heartbeat.start(10);
     replies.start(2);
-    QTimer::singleShot(devices * 2 + 400, &loop, &QEventLoop::quit);
     loop.exec();
     return run;
 }
