@@ -23,10 +23,19 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 bool IniFile::Load() {
     m_sections.clear();
+    m_tooBigSize = -1;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = f.readAll();
+    if (f.size() > MaxSize) {
+        m_tooBigSize = f.size();
+        return false;
+    }
+    const QByteArray data = f.read(MaxSize + 1);
+    if (data.size() > MaxSize) { // a file that grew, or a device without a size
+        m_tooBigSize = data.size();
+        return false;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(data);
     if (utf8.hasError())

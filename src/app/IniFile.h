@@ -10,8 +10,15 @@ class IniFile {
 public:
     explicit IniFile(QString path);
 
-    // Reads the file; a missing or unreadable file leaves it empty. Returns false then.
+    // A settings file holds a few dozen keys; a larger file is not read.
+    static constexpr qint64 MaxSize = 1024 * 1024;
+
+    // Reads the file; a missing or unreadable file, or one over MaxSize, leaves it empty.
+    // Returns false then.
     bool Load();
+    // Whether the last Load found the file over MaxSize (and its size).
+    bool TooBig() const { return m_tooBigSize >= 0; }
+    qint64 TooBigSize() const { return m_tooBigSize; }
     // Writes the whole file atomically. Returns false (and leaves the old file) on failure.
     bool Save() const;
 
@@ -41,4 +48,5 @@ private:
 
     QString m_path;
     QList<Section> m_sections;
+    qint64 m_tooBigSize = -1;
 };

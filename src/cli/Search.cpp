@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "DeviceList.h"
+#include "Interfaces.h"
 #include "ListFile.h"
 #include "UdpSearch.h"
 
@@ -57,6 +58,24 @@ int Run(CliCall& call) {
         !call.ChoiceOption(QStringLiteral("format"), {"table", "json", "csv"}, &format))
         return ExitUsage;
 
+    // Without --local, every adapter that is up: a PC on an isolated LAN often has no
+    // default route, so a broadcast from "any" address cannot go out.
+    QStringList from{local};
+    QStringList names{local};
+    if (local.isEmpty()) {
+        from.clear();
+        names.clear();
+        for (const InterfaceList& l : SearchInterfaces(SystemAdapters())) {
+            from << l.IP.first();
+            names << l.Description + QStringLiteral(" (") + l.IP.first() + u')';
+        }
+        if (from.isEmpty()) {
+            call.Error() << "no network adapter with an IPv4 address is up\n";
+            return ExitRefused;
+        }
+        call.Error() << "searching from " << names.join(QStringLiteral(", ")) << '\n';
+    }
+
     UdpSearch search;
     QList<TableString> found;
     QString error;
@@ -65,20 +84,25 @@ int Run(CliCall& call) {
         return ExitRefused;
     }
     QObject::connect(&search, &UdpSearch::datagramReceived,
-                     [&found](const QByteArray& d, const QHostAddress& from, quint16 port) {
-                         UdpSearch::HandleReply(found, d, from, port);
-                     });
+                     [&found, &search](const QByteArray& d, const QHostAddress& from,
+                                       quint16 port) { search.HandleReply(found, d, from, port); });
     QEventLoop done;
     QObject::connect(search.Timer(), &QTimer::timeout, &done, &QEventLoop::quit);
     search.Timer()->start(timeout);
-    if (!search.SendRequests(local, count, &error)) {
-        call.Error() << error << '\n';
+    const QStringList failures = search.SendRequestsFrom(from, count);
+    for (qsizetype i = 0; i < failures.size(); ++i)
+        if (!failures[i].isEmpty())
+            call.Error() << (from.size() > 1 ? names[i] + QStringLiteral(": ") : QString())
+                         << failures[i] << '\n';
+    if (!failures.contains(QString()))
         return ExitRefused;
-    }
     if (search.Timer()->isActive())
         done.exec();
     search.Timer()->stop();
     search.StopListening();
+    if (search.ListFull())
+        call.Error() << "more than " << UdpSearch::MaxDevices << " devices answered; the first "
+                     << UdpSearch::MaxDevices << " are listed\n";
 
     SortByAddress(found);
     if (format == QLatin1String("json"))
@@ -88,7 +112,10 @@ int Run(CliCall& call) {
         QList<DeviceRow> rows;
         for (const TableString& e : found)
             rows << RowOf(e);
-        WriteRawStdout(ListFile::Encode(rows));
+        QStringList unstorable;
+        WriteRawStdout(ListFile::Encode(rows, &unstorable));
+        for (const QString& text : unstorable)
+            call.Error() << "Windows-1251 cannot hold all of '" << text << "'; written with '?'\n";
     } else
         PrintTable(found, call.out);
     call.out.flush();
@@ -107,7 +134,7 @@ const CliRegistration registration({
     .options =
         {
             {QStringLiteral("local"),
-             QStringLiteral("local address to broadcast from (default: every local address)"),
+             QStringLiteral("local address to broadcast from (default: every adapter that is up)"),
              QStringLiteral("ADDR")},
             {QStringLiteral("count"), QStringLiteral("how many search requests to send"),
              QStringLiteral("N"), QStringLiteral("3")},

@@ -46,6 +46,14 @@ QByteArray ToCp1251(const QString& text) {
     return out;
 }
 
+bool FitsCp1251(const QString& text) {
+    const auto& rev = Reverse();
+    for (QChar c : text)
+        if (c.unicode() >= 0x80 && !rev.contains(c.unicode()))
+            return false;
+    return true;
+}
+
 QString FromCp1251(const QByteArray& bytes) {
     QString out;
     out.reserve(bytes.size());

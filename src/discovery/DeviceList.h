@@ -4,6 +4,11 @@
 
 #include <QStringList>
 
+#include <vector>
+
+// More devices than any real LAN holds: a search and a list file stop there.
+constexpr int MaxListDevices = 10000;
+
 // What a table row shows of a device: columns 2 to 6.
 struct DeviceRow {
     QString ip; // dotted
@@ -31,7 +36,13 @@ ListedValues ListedValuesOf(const TableString& entry);
 // 128.0.0.0 and above sort first; an address that does not parse counts as -1.
 qint32 SortKey(const TableString& entry);
 
-// Sorts by SortKey with the device table's exchange sort (not stable).
+// The order the device table's exchange sort leaves the keys in: for i, for j > i, swap
+// entries i and j when key(j) < key(i). Element r of the result is the index in `keys` of
+// the entry that ends at position r. Ties come out exactly as that sort leaves them, in
+// O(n log n) time.
+std::vector<int> ExchangeSortOrder(const std::vector<qint32>& keys);
+
+// Sorts by SortKey in the exchange sort's order (not stable); keys are read once.
 void SortByAddress(QList<TableString>& list);
 
 // The search-result text of a hand-added device, of a list-file line, and an edit of one.

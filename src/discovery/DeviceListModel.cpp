@@ -68,6 +68,21 @@ void DeviceListModel::Append(const TableString& entry, const DeviceRow& cells) {
     endInsertRows();
 }
 
+void DeviceListModel::Append(QList<TableString> entries, QList<DeviceRow> cells) {
+    if (entries.isEmpty())
+        return;
+    beginInsertRows({}, Count(), Count() + int(entries.size()) - 1);
+    m_results.resize(m_results.size() + entries.size());
+    if (m_entries.isEmpty()) {
+        m_entries = std::move(entries);
+        m_cells = std::move(cells);
+    } else {
+        m_entries.append(std::move(entries));
+        m_cells.append(std::move(cells));
+    }
+    endInsertRows();
+}
+
 void DeviceListModel::RemoveAt(int row) {
     const bool hadResults = HasResults();
     beginRemoveRows({}, row, row);

@@ -49,6 +49,8 @@ public:
     // Adds an entry whose row shows `cells` (by default what its search-result text says).
     void Append(const TableString& entry, const DeviceRow& cells);
     void Append(const TableString& entry) { Append(entry, RowOf(entry)); }
+    // Adds many entries at once (a list file), each with its cells.
+    void Append(QList<TableString> entries, QList<DeviceRow> cells);
     void RemoveAt(int row);
     void Clear();
     // Replaces the whole list; every row shows what its search-result text says.

@@ -12,6 +12,7 @@ QList<AdapterInfo> SystemAdapters() {
         AdapterInfo a;
         a.description = ni.humanReadableName();
         a.index = ni.index();
+        a.up = ni.flags().testFlag(QNetworkInterface::IsUp);
         const QStringList hex = ni.hardwareAddress().split(u':', Qt::SkipEmptyParts);
         for (const QString& h : hex)
             a.hardware += char(h.toUInt(nullptr, 16));
@@ -55,6 +56,15 @@ QList<InterfaceList> BuildInterfaceLists(const QList<AdapterInfo>& adapters, int
         lists << l;
     }
     return lists;
+}
+
+QList<InterfaceList> SearchInterfaces(const QList<AdapterInfo>& adapters) {
+    QList<AdapterInfo> up;
+    for (const AdapterInfo& a : adapters)
+        if (a.up)
+            up << a;
+    int defaultIndex = -1;
+    return BuildInterfaceLists(up, &defaultIndex);
 }
 
 QString GatewayFromIP(const QString& ip) {

@@ -20,6 +20,7 @@ struct AdapterInfo {
     QByteArray hardware;                      // raw hardware address bytes
     int index = 0;                            // the system's interface index
     QList<QPair<QString, QString>> addresses; // IPv4 address and mask, dotted
+    bool up = true;
 };
 
 // The PC's adapters with IPv4, in the system's order (loopback left out).
@@ -28,6 +29,10 @@ QList<AdapterInfo> SystemAdapters();
 // Lists the adapters that have an address other than 0.0.0.0 and picks the default:
 // the one with the smallest index, the first of equals. *defaultIndex is -1 when none.
 QList<InterfaceList> BuildInterfaceLists(const QList<AdapterInfo>& adapters, int* defaultIndex);
+
+// The adapters a search without a chosen address goes out from: those that are up, as
+// BuildInterfaceLists lists them.
+QList<InterfaceList> SearchInterfaces(const QList<AdapterInfo>& adapters);
 
 // The first three octets of an address followed by ".1" (010 is read as 10); empty for a
 // text with other than three dots.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 namespace ListFile {
 
@@ -16,20 +17,30 @@ QStringList HeaderFields() {
             QStringLiteral(" MAC address"), QStringLiteral(" Cloud ID"), QStringLiteral(" Name")};
 }
 
-QByteArray Encode(const QList<DeviceRow>& rows) {
+QByteArray Encode(const QList<DeviceRow>& rows, QStringList* unstorable) {
     QString text = HeaderFields().join(u';') + QStringLiteral("\r\n");
-    for (const DeviceRow& r : rows)
-        text += r.Fields().join(u';') + QStringLiteral("\r\n");
+    QSet<QString> reported;
+    for (const DeviceRow& r : rows) {
+        const QStringList fields = r.Fields();
+        if (unstorable)
+            for (const QString& field : fields)
+                if (!FitsCp1251(field) && !reported.contains(field)) {
+                    reported.insert(field);
+                    *unstorable << field;
+                }
+        text += fields.join(u';') + QStringLiteral("\r\n");
+    }
     return ToCp1251(text);
 }
 
-bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error) {
+bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error,
+           QStringList* unstorable) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         *error = f.errorString();
         return false;
     }
-    f.write(Encode(rows));
+    f.write(Encode(rows, unstorable));
     if (!f.commit()) {
         *error = f.errorString();
         return false;
@@ -44,6 +55,43 @@ QStringList SplitLine(const QString& line) {
     return fields;
 }
 
+namespace {
+
+// Splits a file into lines as TextLines does (CR LF, CR or LF end a line), holding one
+// line at a time. False at the end of the file or after `limit` bytes.
+class LineReader {
+public:
+    LineReader(QIODevice& device, qint64 limit) : m_device(device), m_limit(limit) {}
+
+    bool Next(QByteArray* line) {
+        line->clear();
+        char c = 0;
+        while (m_read < m_limit && m_device.getChar(&c)) {
+            ++m_read;
+            const bool afterCr = m_afterCr;
+            m_afterCr = c == '\r';
+            if (c == '\n' && afterCr)
+                continue;
+            if (c == '\n' || c == '\r')
+                return true;
+            *line += c;
+        }
+        m_overLimit = m_read >= m_limit && !m_device.atEnd();
+        return !line->isEmpty();
+    }
+    // Whether reading stopped at the limit with more to come.
+    bool OverLimit() const { return m_overLimit; }
+
+private:
+    QIODevice& m_device;
+    qint64 m_limit;
+    qint64 m_read = 0;
+    bool m_afterCr = false;
+    bool m_overLimit = false;
+};
+
+} // namespace
+
 Loaded Read(const QString& path) {
     Loaded out;
     QFile f(path);
@@ -51,15 +99,26 @@ Loaded Read(const QString& path) {
         out.exists = false;
         return out;
     }
+    if (f.size() > MaxFileSize) {
+        out.error = FileTooBigText(QStringLiteral("Файл таблицы"), path, f.size(), MaxFileSize);
+        return out;
+    }
     if (!f.open(QIODevice::ReadOnly)) {
         out.error = f.errorString();
         return out;
     }
-    const QStringList lines = TextLines(FromCp1251(f.readAll()));
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList fields = SplitLine(lines[i]);
+    LineReader reader(f, MaxFileSize);
+    QByteArray bytes;
+    reader.Next(&bytes); // the header, whatever it holds
+    while (reader.Next(&bytes)) {
+        const QStringList fields = SplitLine(FromCp1251(bytes));
         if (fields.size() < 2 || fields.size() > 5)
             continue;
+        if (out.rows.size() == MaxListDevices) {
+            out.error = QStringLiteral("В файле больше %1 устройств: загружены первые %1.")
+                            .arg(MaxListDevices);
+            return out;
+        }
         DeviceRow row;
         row.ip = fields.value(0);
         row.port = fields.value(1);
@@ -71,11 +130,13 @@ Loaded Read(const QString& path) {
             entry.NetWork_NetCommon_udp = ListFileEntryText(row);
         } catch (const ConversionError& e) {
             out.error = e.message();
-            break;
+            return out;
         }
         out.rows << row;
         out.entries << entry;
     }
+    if (reader.OverLimit()) // a file that grew, or a device without a size
+        out.error = FileTooBigText(QStringLiteral("Файл таблицы"), path, -1, MaxFileSize);
     return out;
 }
 

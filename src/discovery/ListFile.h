@@ -14,12 +14,18 @@ extern const char* const DialogFilter; // file dialogs' filter
 // The header line's fields (" IP address", " TCP port", ...).
 QStringList HeaderFields();
 
-// The file's bytes: the header and one line per row.
-QByteArray Encode(const QList<DeviceRow>& rows);
+// The file's bytes: the header and one line per row. Each text of a row that Windows-1251
+// cannot hold whole (its other characters are written as "?") goes to *unstorable, once.
+QByteArray Encode(const QList<DeviceRow>& rows, QStringList* unstorable = nullptr);
 
 // Writes the header and one line per row, atomically. False with the file system's
-// message in *error when it fails (the old file is then left as it was).
-bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error);
+// message in *error when it fails (the old file is then left as it was). *unstorable as
+// for Encode.
+bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error,
+           QStringList* unstorable = nullptr);
+
+// A list of MaxListDevices devices takes about 1 MB; larger files are refused unread.
+constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
 struct Loaded {
     bool exists = true;
@@ -28,9 +34,11 @@ struct Loaded {
     QString error;              // set when reading failed or a line stopped the load
 };
 
-// Reads a file: the first line is skipped whatever it holds; a line of fewer than 2 or
-// more than 5 fields is skipped; a line whose address has a part that is not a number
-// stops the load with the conversion message, keeping the lines before it.
+// Reads a file line by line: the first line is skipped whatever it holds; a line of fewer
+// than 2 or more than 5 fields is skipped; a line whose address has a part that is not a
+// number stops the load with the conversion message, keeping the lines before it. A file
+// over MaxFileSize is refused before reading, and the load stops after MaxListDevices
+// devices; both with a message.
 Loaded Read(const QString& path);
 
 // Splits one line: an empty field at the very end does not count.

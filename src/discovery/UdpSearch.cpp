@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <memory>
+#include <vector>
+
 UdpSearch::UdpSearch(QObject* parent)
     : QObject(parent), m_listener(new QUdpSocket(this)), m_timer(new QTimer(this)) {
     m_timer->setObjectName(QStringLiteral("TimerUDP"));
@@ -41,31 +44,45 @@ QByteArray UdpSearch::Request() {
 }
 
 bool UdpSearch::SendRequests(const QString& localAddress, int count, QString* error) {
-    QUdpSocket sender;
-    const QHostAddress local =
-        localAddress.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(localAddress);
-    if (local.isNull() || !sender.bind(local, 0)) {
-        *error = local.isNull() ? QStringLiteral("Invalid local address: ") + localAddress
-                                : sender.errorString();
-        return false;
+    const QString failure = SendRequestsFrom({localAddress}, count).value(0);
+    if (failure.isEmpty())
+        return true;
+    *error = failure;
+    return false;
+}
+
+QStringList UdpSearch::SendRequestsFrom(const QStringList& localAddresses, int count) {
+    QStringList failures;
+    std::vector<std::unique_ptr<QUdpSocket>> senders;
+    for (const QString& address : localAddresses) {
+        const QHostAddress local =
+            address.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(address);
+        auto sender = std::make_unique<QUdpSocket>();
+        if (local.isNull())
+            failures << QStringLiteral("Invalid local address: ") + address;
+        else if (!sender->bind(local, 0))
+            failures << sender->errorString();
+        else
+            failures << QString();
+        senders.push_back(failures.last().isEmpty() ? std::move(sender) : nullptr);
     }
+    if (!failures.contains(QString()))
+        return failures;
+
     m_sending = true;
     const QByteArray request = Request();
-    QString failure;
     for (int i = 0; i < count; ++i) {
-        if (sender.writeDatagram(request, QHostAddress::Broadcast, Packet::UdpPort) < 0 &&
-            failure.isEmpty())
-            failure = sender.errorString();
+        for (size_t s = 0; s < senders.size(); ++s)
+            if (senders[s] &&
+                senders[s]->writeDatagram(request, QHostAddress::Broadcast, Packet::UdpPort) < 0 &&
+                failures[qsizetype(s)].isEmpty())
+                failures[qsizetype(s)] = senders[s]->errorString();
         QEventLoop pause;
         QTimer::singleShot(PauseBetweenRequestsMs, &pause, &QEventLoop::quit);
         pause.exec();
     }
     m_sending = false;
-    if (!failure.isEmpty()) {
-        *error = failure;
-        return false;
-    }
-    return true;
+    return failures;
 }
 
 void UdpSearch::ReadPending() {
@@ -77,19 +94,24 @@ void UdpSearch::ReadPending() {
     }
 }
 
-bool UdpSearch::HandleReply(QList<TableString>& list, const QByteArray& datagram,
-                            const QHostAddress& from, quint16 port) {
+void UdpSearch::Reset() {
+    m_known.clear();
+    m_full = false;
+}
+
+UdpSearch::Reply UdpSearch::HandleReply(QList<TableString>& list, const QByteArray& datagram,
+                                        const QHostAddress& from, quint16 port) {
     if (datagram.size() <= Packet::HeaderSize)
-        return false;
+        return Reply::Ignored;
     const QString text = DeviceText(datagram, Packet::HeaderSize);
     const QString mac = JsonField(text, QString(), QString(), QStringLiteral("MAC"), QString());
     const QString host = JsonField(text, QString(), QString(), QStringLiteral("HostIP"), QString());
-    if (mac.isEmpty() || host.isEmpty())
-        return false;
-    for (const TableString& e : list)
-        if (JsonField(e.NetWork_NetCommon_udp, QString(), QString(), QStringLiteral("MAC"),
-                      QString()) == mac)
-            return false;
+    if (mac.isEmpty() || host.isEmpty() || m_known.contains(mac))
+        return Reply::Ignored;
+    if (list.size() >= MaxDevices) {
+        m_full = true;
+        return Reply::ListFull;
+    }
 
     QHostAddress sender = from;
     if (bool mapped = false; sender.toIPv4Address(&mapped), mapped)
@@ -105,6 +127,12 @@ bool UdpSearch::HandleReply(QList<TableString>& list, const QByteArray& datagram
     TableString entry;
     entry.NetWork_NetCommon_udp =
         JsonField(text, QStringLiteral("NetWork.NetCommon"), QString(), QString(), QString());
+    // Later replies are matched against the "MAC" the entry holds, as a look through the
+    // list would match them.
+    const QString listed = JsonField(entry.NetWork_NetCommon_udp, QString(), QString(),
+                                     QStringLiteral("MAC"), QString());
+    if (!listed.isEmpty())
+        m_known.insert(listed);
     list << entry;
-    return true;
+    return Reply::Added;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "TableString.h"
+#include "DeviceList.h"
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 
 class QTimer;
 class QUdpSocket;
@@ -33,14 +34,29 @@ public:
     // False with the network layer's message when the sender cannot be set up or a
     // request could not be sent (the remaining requests are still tried).
     bool SendRequests(const QString& localAddress, int count, QString* error);
+    // The same from several local addresses at once (each request goes out from every
+    // one, then the pause). One text per address: empty when all its requests went out,
+    // else the network layer's message.
+    QStringList SendRequestsFrom(const QStringList& localAddresses, int count);
 
     // The 20-byte search request.
     static QByteArray Request();
 
+    // A flood of fake replies stops here.
+    static constexpr int MaxDevices = MaxListDevices;
+
+    enum class Reply { Ignored, Added, ListFull };
+
+    // Forgets the devices found so far (at the start of each search).
+    void Reset();
+
     // Handles one reply: a new device (by "MAC") with an address is appended to `list`
-    // and its reply written to the exchange log. True when it was appended.
-    static bool HandleReply(QList<TableString>& list, const QByteArray& datagram,
-                            const QHostAddress& from, quint16 port);
+    // and its reply written to the exchange log. A reply of a new device that finds
+    // MaxDevices entries in `list` is dropped as ListFull.
+    Reply HandleReply(QList<TableString>& list, const QByteArray& datagram,
+                      const QHostAddress& from, quint16 port);
+    // Whether a reply was dropped as ListFull since the last Reset.
+    bool ListFull() const { return m_full; }
 
 signals:
     // Every datagram the listener receives, after the quiet timer was restarted for it.
@@ -52,4 +68,6 @@ private:
     QUdpSocket* m_listener;
     QTimer* m_timer;
     bool m_sending = false;
+    QSet<QString> m_known; // "MAC" of every entry added since Reset
+    bool m_full = false;
 };

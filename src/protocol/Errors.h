@@ -50,3 +50,7 @@ private:
 
 // The text of whichever of the two errors was raised, for catch blocks that treat them alike.
 QString ErrorText(const std::exception& e);
+
+// The message for a file refused for its size before it is read: `what` names the file
+// ("Файл таблицы"), sizes in bytes (a size below 0 is not shown).
+QString FileTooBigText(const QString& what, const QString& path, qint64 size, qint64 limit);

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace {
@@ -36,6 +37,16 @@ QString ErrorText(const std::exception& e) {
     if (auto m = dynamic_cast<const MessageError*>(&e))
         return m->message();
     return QString::fromLocal8Bit(e.what());
+}
+
+QString FileTooBigText(const QString& what, const QString& path, qint64 size, qint64 limit) {
+    auto megabytes = [](qint64 bytes) {
+        return QString::number(double(bytes) / (1024 * 1024), 'f', 1).replace(u'.', u',');
+    };
+    const QString name = QFileInfo(path).fileName();
+    return QStringLiteral("%1 слишком большой: %2. Допустимый размер — не больше %3 МБ.")
+        .arg(what, size < 0 ? name : name + QStringLiteral(" (%1 МБ)").arg(megabytes(size)),
+             megabytes(limit));
 }
 
 quint32 SessionIdFromText(const QString& sessionText) {

@@ -133,11 +133,22 @@ void TForm1::ExportTableClick() {
         return;
     ListFileName = path;
     QString error;
-    if (!ListFile::Write(path, TableStrings->AllCells(), &error)) {
+    QStringList unstorable;
+    if (!ListFile::Write(path, TableStrings->AllCells(), &error, &unstorable)) {
         prompts().Message(this, Prompts::Error, error);
         return;
     }
     LogStatusBar(QStringLiteral("Файл таблицы: ") + QFileInfo(path).fileName());
+    if (!unstorable.isEmpty()) {
+        // The file stays Windows-1251 (other installations read it); say what changed.
+        constexpr int Shown = 20;
+        QString text = QStringLiteral("В кодировке файла (Windows-1251) нет некоторых символов "
+                                      "этих имён, в файле они заменены на «?»:\n") +
+                       unstorable.mid(0, Shown).join(u'\n');
+        if (unstorable.size() > Shown)
+            text += QStringLiteral("\n… и ещё %1").arg(unstorable.size() - Shown);
+        prompts().Message(this, Prompts::Warning, text);
+    }
 }
 
 void TForm1::ImportTableClick() {
@@ -157,11 +168,10 @@ void TForm1::ImportTableClick() {
 }
 
 void TForm1::ImportTableFile(const QString& path) {
-    const ListFile::Loaded loaded = ListFile::Read(path);
+    ListFile::Loaded loaded = ListFile::Read(path);
     if (!loaded.exists)
         return;
-    for (qsizetype i = 0; i < loaded.rows.size(); ++i)
-        TableStrings->Append(loaded.entries[i], loaded.rows[i]);
+    TableStrings->Append(std::move(loaded.entries), std::move(loaded.rows));
     if (!TableStrings->IsEmpty()) {
         Table->setEnabled(true);
         {

@@ -34,6 +34,7 @@ void TForm1::ScanButtonClick() {
     LogStatusBar(QStringLiteral("Поиск устройств..."));
     TableStrings->Clear();
     m_found.clear();
+    Search->Reset();
     ActiveIndex = 0;
     ListFileName.clear();
     LogMemo1->clear();
@@ -69,9 +70,20 @@ void TForm1::ScanButtonClick() {
 }
 
 void TForm1::IdUDPServerUDPRead(const QByteArray& data, const QHostAddress& from, quint16 port) {
-    if (UdpSearch::HandleReply(m_found, data, from, port))
+    const bool wasFull = Search->ListFull();
+    switch (Search->HandleReply(m_found, data, from, port)) {
+    case UdpSearch::Reply::Added:
         LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") +
                      QString::number(m_found.size()));
+        break;
+    case UdpSearch::Reply::ListFull:
+        if (!wasFull)
+            LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") +
+                         QString::number(m_found.size()) + QStringLiteral(" (список заполнен)"));
+        break;
+    case UdpSearch::Reply::Ignored:
+        break;
+    }
 }
 
 void TForm1::TimerUDPTimer() {
@@ -86,4 +98,9 @@ void TForm1::TimerUDPTimer() {
         QApplication::restoreOverrideCursor();
         m_searchCursor = false;
     }
+    if (Search->ListFull())
+        prompts().Message(this, Prompts::Warning,
+                          QStringLiteral("Ответили больше %1 устройств: в список внесены первые "
+                                         "%1, ответы остальных пропущены.")
+                              .arg(UdpSearch::MaxDevices));
 }

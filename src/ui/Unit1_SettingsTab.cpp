@@ -104,6 +104,12 @@ QString* TForm1::KeptSetting(const QString& key) {
 void TForm1::ReadSettingsFile() {
     IniFile ini(SettingsFilePath());
     ini.Load();
+    if (ini.TooBig())
+        prompts().Message(this, Prompts::Warning,
+                          FileTooBigText(QStringLiteral("Файл настроек"), ini.Path(),
+                                         ini.TooBigSize(), IniFile::MaxSize) +
+                              QStringLiteral(" Он не прочитан: действуют настройки по умолчанию, "
+                                             "при выходе файл будет записан заново."));
     for (const SettingKey& k : SettingsTable()) {
         const QString value = ReadSettingValue(ini, k);
         if (QString* kept = KeptSetting(k.key)) {

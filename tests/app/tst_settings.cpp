@@ -118,11 +118,11 @@ private slots:
     }
 
     void hugeFileLoadsInLinearTime() {
-        // A settings file from another PC may hold any number of keys. Looking each one up
-        // by a scan made 200,000 keys take many minutes; sections and keys still merge
-        // case-insensitively, the last value winning.
+        // A settings file from another PC may hold many keys. Looking each one up by a scan
+        // made 50,000 keys (most of what the size limit lets through) take minutes; sections
+        // and keys still merge case-insensitively, the last value winning.
         QByteArray text = "[UDP]\n";
-        for (int i = 0; i < 200000; ++i)
+        for (int i = 0; i < 50000; ++i)
             text += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
         text += "[Focus]\nFocusDev=8\n[udp]\nudpsearchcount=9\nKEY7=seven\n";
         QFile f(path());
@@ -132,12 +132,32 @@ private slots:
         IniFile ini(path());
         QElapsedTimer clock;
         clock.start();
+        QVERIFY(text.size() <= IniFile::MaxSize);
         QVERIFY(ini.Load());
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed()) + " ms"));
         QCOMPARE(ini.ReadInteger("UDP", "UDPSearchCount", 0), 9);
         QCOMPARE(ini.ReadString("UDP", "Key7", ""), QString("seven"));
-        QCOMPARE(ini.ReadString("udp", "key199999", ""), QString("199999"));
+        QCOMPARE(ini.ReadString("udp", "key49999", ""), QString("49999"));
         QCOMPARE(ini.ReadInteger("Focus", "FocusDev", 0), 8);
+    }
+
+    // Beyond the size limit the file is not read at all: defaults, and the size to report.
+    void oversizedFileIsNotRead() {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[UDP]\nUDPSearchCount=9\n[Junk]\n");
+        while (f.size() <= IniFile::MaxSize)
+            f.write("Key=" + QByteArray(1000, 'x') + "\n");
+        const qint64 size = f.size();
+        f.close();
+        IniFile ini(path());
+        QVERIFY(!ini.Load());
+        QVERIFY(ini.TooBig());
+        QCOMPARE(ini.TooBigSize(), size);
+        QCOMPARE(ini.ReadInteger("UDP", "UDPSearchCount", 3), 3);
+        QFile::remove(path());
+        QVERIFY(!ini.Load());
+        QVERIFY(!ini.TooBig());
     }
 };
 

@@ -68,6 +68,26 @@ private slots:
         QVERIFY(closed.err.contains("cannot connect"));
     }
 
+    // Bad usage is 2, as for info and get; nothing is sent before the options are read.
+    void searchUsageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("unknown option") << QStringList{"--bogus", "1"};
+        QTest::newRow("count not a number") << QStringList{"--count", "x"};
+        QTest::newRow("negative time-out") << QStringList{"--timeout", "-1"};
+        QTest::newRow("unknown format") << QStringList{"--format", "xml"};
+        QTest::newRow("value missing") << QStringList{"--count"};
+    }
+    void searchUsageErrors() {
+        QFETCH(QStringList, args);
+        const Run r = Cli(QStringList{"search"} + args);
+        QCOMPARE(r.status, 2);
+        // The message names the option that is wrong.
+        QVERIFY2(r.err.startsWith("torvin-lq-cli search: ") &&
+                     r.err.contains(QString(args.first()).remove(0, 2)),
+                 qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
     void infoAsJson() {
         const Run r = Cli({"info", target, "--password", "pw", "--format", "json"});
         QCOMPARE(r.status, 0);

@@ -3,9 +3,27 @@
 #include "Interfaces.h"
 #include "JsonText.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
+
+// The device table's exchange sort as it was written first: the order every faster sort
+// must give, ties included.
+std::vector<int> ReferenceOrder(const std::vector<qint32>& keys) {
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        for (size_t j = i + 1; j < order.size(); ++j)
+            if (keys[size_t(order[j])] < keys[size_t(order[i])])
+                std::swap(order[i], order[j]);
+    return order;
+}
+
 TableString Device(const QString& ip, const QString& name = QString()) {
     TableString t;
     t.NetWork_NetCommon_udp = QStringLiteral("\"NetWork.NetCommon\" : { \"HostIP\" : \"%1\", "
@@ -46,6 +64,98 @@ private slots:
         // The tick moves with its device.
         for (const TableString& e : list)
             QCOMPARE(e.check, RowOf(e).name == input[0]);
+    }
+
+    void sortKey_data() {
+        QTest::addColumn<QString>("hostIp");
+        QTest::addColumn<qint32>("key");
+        QTest::newRow("device form") << "0x0A01A8C0" << qint32(0xC0A8010A);
+        QTest::newRow("lower case") << "0x0a01a8c0" << qint32(0xC0A8010A);
+        QTest::newRow("below 128") << "0x0500000A" << qint32(0x0A000005);
+        QTest::newRow("longer: the rest ignored") << "0x0A01A8C0FF" << qint32(0xC0A8010A);
+        QTest::newRow("prefix not looked at") << "1x0A01A8C0" << qint32(0xC0A8010A);
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("short") << "0x0A01A8" << -1;
+        QTest::newRow("not hex") << "0x0A01A8G0" << -1;
+        QTest::newRow("all ones") << "0xFFFFFFFF" << -1;
+    }
+    void sortKey() {
+        QFETCH(QString, hostIp);
+        QFETCH(qint32, key);
+        TableString t;
+        t.NetWork_NetCommon_udp =
+            QStringLiteral("\"NetWork.NetCommon\" : { \"HostIP\" : \"%1\" }").arg(hostIp);
+        QCOMPARE(SortKey(t), key);
+        // The row shows an address exactly when the key comes from one.
+        if (key != -1)
+            QCOMPARE(RowOf(t).ip.split('.').size(), 4);
+    }
+
+    // Same permutation as the exchange sort on every kind of input, ties above all.
+    void sortOrderMatchesExchangeSort_data() {
+        QTest::addColumn<int>("maxSize");
+        QTest::addColumn<int>("distinct"); // 0: as many as entries
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("all equal") << 40 << 1 << 50;
+        QTest::newRow("two keys") << 60 << 2 << 400;
+        QTest::newRow("few keys") << 60 << 4 << 800;
+        QTest::newRow("many ties") << 80 << 12 << 800;
+        QTest::newRow("mostly distinct") << 80 << 0 << 400;
+        QTest::newRow("large, many ties") << 600 << 40 << 30;
+    }
+    void sortOrderMatchesExchangeSort() {
+        QFETCH(int, maxSize);
+        QFETCH(int, distinct);
+        QFETCH(int, rounds);
+        QRandomGenerator rng(quint32(maxSize * 1000 + distinct));
+        // Keys include -1 (no address) and both signs, as addresses give them.
+        const std::vector<qint32> pool = {-1, INT_MIN, INT_MAX, 0, -2, 5, 7, 100, -100, 3};
+        for (int round = 0; round < rounds; ++round) {
+            const int n = int(rng.bounded(maxSize + 1));
+            const int range = distinct > 0 ? distinct : qMax(n, 1);
+            std::vector<qint32> keys;
+            for (int i = 0; i < n; ++i) {
+                const int v = int(rng.bounded(range));
+                keys.push_back(v < int(pool.size()) && range <= int(pool.size())
+                                   ? pool[size_t(v)]
+                                   : qint32(v * 7919) - 40000);
+            }
+            // Every fourth round sorted or reversed, with the ties left in place.
+            if (round % 4 == 1)
+                std::sort(keys.begin(), keys.end(), std::greater<>());
+            else if (round % 4 == 2)
+                std::sort(keys.begin(), keys.end());
+            const std::vector<int> got = ExchangeSortOrder(keys);
+            if (got != ReferenceOrder(keys)) {
+                QStringList text;
+                for (qint32 k : keys)
+                    text << QString::number(k);
+                QFAIL(qPrintable("differs for keys " + text.join(' ')));
+            }
+        }
+    }
+
+    // Devices at one address keep the exchange sort's order, each moved whole.
+    void sortKeepsTiedDevicesInExchangeOrder() {
+        const QStringList ips = {"10.0.0.9",    "10.0.0.1", "", "10.0.0.9", "10.0.0.1",
+                                 "192.168.1.1", "10.0.0.9", "", "10.0.0.1", "bad"};
+        QList<TableString> list;
+        std::vector<qint32> keys;
+        for (int i = 0; i < ips.size(); ++i) {
+            list << Device(ips[i] == "bad" ? "" : ips[i], QString::number(i));
+            if (ips[i] == "bad")
+                list.last().NetWork_NetCommon_udp.replace("\"HostIP\" : \"\"",
+                                                          "\"HostIP\" : \"0xZZ\"");
+            keys.push_back(SortKey(list.last()));
+        }
+        SortByAddress(list);
+        QStringList got;
+        for (const TableString& e : list)
+            got << RowOf(e).name;
+        QStringList expected;
+        for (int i : ReferenceOrder(keys))
+            expected << QString::number(i);
+        QCOMPARE(got, expected);
     }
 
     void rowOfEntry() {

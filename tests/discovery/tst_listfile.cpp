@@ -71,6 +71,40 @@ private slots:
         QCOMPARE(l.error, QString("'x' is not a valid integer value"));
     }
 
+    // Lines end in CR LF, CR or LF; the last one may have no end.
+    void lineEnds() {
+        const ListFile::Loaded l =
+            ListFile::Read(write("head\r1.1.1.1;1\r\n2.2.2.2;2\n\n3.3.3.3;3\r\r\n4.4.4.4;4"));
+        QStringList got;
+        for (const DeviceRow& r : l.rows)
+            got << r.ip;
+        QCOMPARE(got, QStringList({"1.1.1.1", "2.2.2.2", "3.3.3.3", "4.4.4.4"}));
+        QVERIFY(l.error.isEmpty());
+    }
+
+    // A file too big for any real list is refused unread; a list longer than a search can
+    // make stops at that length.
+    void sizeLimits() {
+        QByteArray big = "head\r\n";
+        while (big.size() <= ListFile::MaxFileSize)
+            big += "192.168.1.1;34567;00:11:22:33:44:55;sn;" + QByteArray(200, 'n') + "\r\n";
+        const ListFile::Loaded refused = ListFile::Read(write(big));
+        QVERIFY(refused.exists);
+        QVERIFY(refused.rows.isEmpty());
+        QCOMPARE(refused.error, QString("Файл таблицы слишком большой: list.csv (4,0 МБ). "
+                                        "Допустимый размер — не больше 4,0 МБ."));
+
+        QByteArray longList = "head\r\n";
+        for (int i = 0; i <= MaxListDevices; ++i)
+            longList += "10.0." + QByteArray::number(i / 256) + '.' + QByteArray::number(i % 256) +
+                        ";34567\r\n";
+        const ListFile::Loaded capped = ListFile::Read(write(longList));
+        QCOMPARE(capped.rows.size(), MaxListDevices);
+        QCOMPARE(capped.entries.size(), MaxListDevices);
+        QCOMPARE(capped.rows.last().ip, QString("10.0.39.15"));
+        QCOMPARE(capped.error, QString("В файле больше 10000 устройств: загружены первые 10000."));
+    }
+
     void missingFile() {
         const ListFile::Loaded l = ListFile::Read(dir.filePath("nope.csv"));
         QVERIFY(!l.exists);
@@ -86,6 +120,22 @@ private slots:
         QFile f(blocker);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("a file, not a folder\r\n"));
+    }
+
+    void unstorableTextsAreReported() {
+        QStringList lost;
+        const QByteArray bytes = ListFile::Encode({{"10.0.0.1", "1", "", "", "Камера 北"},
+                                                   {"10.0.0.2", "1", "", "", "Двор №2 \u20ac"},
+                                                   {"10.0.0.3", "1", "aa\u00b5", "", "Камера 北"},
+                                                   {"10.0.0.4", "1", "", "", "cam \U0001F600"}},
+                                                  &lost);
+        QCOMPARE(lost, QStringList({"Камера 北", "cam \U0001F600"}));
+        QVERIFY(bytes.contains("10.0.0.4;1;;;cam ??\r\n"));
+        QString error;
+        lost.clear();
+        QVERIFY(ListFile::Write(dir.filePath("lost.csv"), {{"1.1.1.1", "1", "", "", "x\u4e00"}},
+                                &error, &lost));
+        QCOMPARE(lost, QStringList({"x\u4e00"}));
     }
 
     void charset() {

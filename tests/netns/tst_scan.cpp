@@ -2,6 +2,7 @@
 #include "DeviceListModel.h"
 #include "DevsimTestSupport.h"
 #include "FakePrompts.h"
+#include "Interfaces.h"
 #include "Simulator.h"
 #include "Unit1.h"
 #include "Widgets.h"
@@ -173,6 +174,41 @@ private slots:
         QVERIFY(cli.waitForFinished(10000));
         QCOMPARE(cli.exitCode(), 1);
         QVERIFY(!cli.readAllStandardError().isEmpty());
+    }
+
+    // This network has no default route. Without --local the search goes out from every
+    // adapter that is up; a device that answers on two of them is listed once.
+    void commandLineSearchFromEveryAdapter() {
+        struct SecondLan {
+            bool ip(const QStringList& args) { return QProcess::execute("ip", args) == 0; }
+            ~SecondLan() { ip({"link", "del", "vethb0"}); }
+        } lan;
+        QVERIFY(lan.ip({"link", "add", "vethb1", "type", "veth", "peer", "name", "vethb0"}));
+        QVERIFY(lan.ip({"addr", "add", "10.79.0.1/24", "dev", "vethb0"}));
+        QVERIFY(lan.ip({"addr", "add", "10.79.0.2/24", "dev", "vethb1"}));
+        QVERIFY(lan.ip({"link", "set", "vethb0", "up"}));
+        QVERIFY(lan.ip({"link", "set", "vethb1", "up"}));
+        QTRY_VERIFY_WITH_TIMEOUT(SearchInterfaces(SystemAdapters()).size() == 4, 5000);
+
+        devsim::Simulator sim;
+        AddDevice(sim, "camera,ip=10.78.0.6,name=Главный");
+        AddDevice(sim, "camera,ip=10.79.0.2,name=Второй");
+        VERIFY_STARTS(sim);
+
+        QProcess cli;
+        cli.start(CLI_PROGRAM, {"search", "--format", "json", "--count", "2"});
+        QVERIFY(cli.waitForFinished(15000));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(err, QString("torvin-lq-cli search: searching from veth0 (10.78.0.1), veth1 "
+                              "(10.78.0.2), vethb0 (10.79.0.1), vethb1 (10.79.0.2)\n"));
+        QStringList found;
+        for (const QJsonValue& d : QJsonDocument::fromJson(cli.readAllStandardOutput()).array())
+            found << d["ip"].toString() + u' ' + d["name"].toString();
+        QCOMPARE(found, QStringList({"10.78.0.6 Главный", "10.79.0.2 Второй"}));
+        // Each device heard the search on more than one adapter.
+        QVERIFY(SearchRequests(sim, "10.78.0.6") > 2);
+        QVERIFY(SearchRequests(sim, "10.79.0.2") > 2);
     }
 
     void commandLineSearchMatchesTheWindow() {

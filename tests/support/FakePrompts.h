@@ -43,6 +43,12 @@ public:
     QList<QPair<QString, QStringList>> started;
     QStringList unexpected;
 
+    // Every box shown so far, kind, text and buttons; they count as checked from here on.
+    const QList<Shown>& All() const {
+        m_seen = shown.size();
+        return shown;
+    }
+
     // Every text shown so far; they count as checked from here on.
     QStringList Texts() const {
         m_seen = shown.size();

@@ -4,6 +4,8 @@
 #include "FakePrompts.h"
 #include "IniFile.h"
 #include "ListFile.h"
+#include "SearchReplies.h"
+#include "UdpSearch.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Widgets.h"
@@ -208,6 +210,27 @@ private slots:
         QVERIFY(fake.unexpected.isEmpty());
     }
 
+    // The file stays Windows-1251; the export names what it could not hold.
+    void exportNamesWhatTheCharsetLoses() {
+        FakePrompts fake;
+        TForm1 f;
+        f.show();
+        addDevice(f, "Камера 北", "192.168.1.30");
+        addDevice(f, "Двор №2", "192.168.1.31");
+        const QString path = home.filePath("charset.csv");
+        fake.fileAnswers << path;
+        QTest::mouseClick(f.Export, Qt::LeftButton);
+        QCOMPARE(f.PanelText(3), QString("Файл таблицы: charset.csv"));
+        QCOMPARE(fake.All().size(), 1);
+        QCOMPARE(fake.All()[0].kind, Prompts::Warning);
+        QCOMPARE(fake.All()[0].text, QString("В кодировке файла (Windows-1251) нет некоторых "
+                                             "символов этих имён, в файле они заменены на «?»:\n"
+                                             "Камера 北"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("192.168.1.30;34567;;;\xca\xe0\xec\xe5\xf0\xe0 ?\r\n"));
+    }
+
     void importStopsAtBadAddress() {
         FakePrompts fake;
         const QString path = home.filePath("bad.csv");
@@ -241,6 +264,48 @@ private slots:
         QVERIFY(ini.Save());
         TForm1 g;
         QVERIFY(g.TableStrings->IsEmpty());
+    }
+
+    // A flood of fresh devices stops at the cap, and the end of the search says so.
+    void searchFloodStopsAtCap() {
+        FakePrompts fake;
+        TForm1 f;
+        const QHostAddress from("10.78.0.2");
+        for (int i = UdpSearch::MaxDevices + 4; i >= 0; --i)
+            f.IdUDPServerUDPRead(
+                SearchReply(i, QStringLiteral("10.0.%1.%2").arg(i >> 8).arg(i & 0xFF)), from,
+                34569);
+        QCOMPARE(f.PanelText(3), QString("Поиск устройств... найдено: 10000 (список заполнен)"));
+        QVERIFY(fake.All().isEmpty());
+        f.TimerUDPTimer();
+        QCOMPARE(f.TableStrings->Count(), UdpSearch::MaxDevices);
+        QCOMPARE(f.Table->rowCount(), UdpSearch::MaxDevices);
+        QCOMPARE(f.CellText(2, 1), QString("10.0.0.5")); // the first five did not fit
+        QCOMPARE(f.CellText(6, UdpSearch::MaxDevices), QString("cam10004"));
+        QCOMPARE(fake.All().size(), 1);
+        QCOMPARE(fake.All()[0].kind, Prompts::Warning);
+        QCOMPARE(fake.All()[0].text, QString("Ответили больше 10000 устройств: в список внесены "
+                                             "первые 10000, ответы остальных пропущены."));
+    }
+
+    void startupRefusesHugeList() {
+        const QString path = home.filePath("huge.csv");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("head\r\n");
+            while (f.size() <= ListFile::MaxFileSize)
+                f.write("192.168.1.1;34567;;;" + QByteArray(1000, 'n') + "\r\n");
+        }
+        IniFile ini(home.filePath("Torvin_LQ.ini"));
+        ini.WriteString("General", "TableFileName", path);
+        QVERIFY(ini.Save());
+        FakePrompts fake;
+        TForm1 f;
+        QVERIFY(f.TableStrings->IsEmpty());
+        QCOMPARE(f.Table->rowCount(), 0);
+        QCOMPARE(fake.Texts(), QStringList({"Файл таблицы слишком большой: huge.csv (4,0 МБ). "
+                                            "Допустимый размер — не больше 4,0 МБ."}));
     }
 
     void pagesFollowSelection() {

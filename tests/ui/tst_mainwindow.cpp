@@ -9,7 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -175,6 +177,40 @@ private slots:
         QCOMPARE(again.DefailtDNS2->text(), QString("8.8.8.8"));
         QCOMPARE(again.FocusTrack->value(), 8);
         QCOMPARE(again.ListFileName, QString("/data/list.csv"));
+    }
+
+    // A huge settings file neither holds up the start nor the exit: it is not read, the
+    // user is told, and the exit writes a normal file in its place.
+    void hugeSettingsFileIsReplaced() {
+        {
+            QFile f(iniPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[UDP]\nUDPSearchCount=9\n[Junk]\n");
+            const QByteArray line = "Key=" + QByteArray(1000, 'x') + "\n";
+            for (int i = 0; i < 50000; ++i) // 50 MB
+                f.write(line);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        FakePrompts fake;
+        {
+            TForm1 form;
+            QCOMPARE(form.EditUDPSearchCount->text(), QString("3"));
+            QCOMPARE(fake.All().size(), 1);
+            QCOMPARE(fake.All()[0].kind, Prompts::Warning);
+            QCOMPARE(fake.All()[0].text,
+                     QString("Файл настроек слишком большой: Torvin_LQ.ini (47,9 МБ). Допустимый "
+                             "размер — не больше 1,0 МБ. Он не прочитан: действуют настройки по "
+                             "умолчанию, при выходе файл будет записан заново."));
+            form.show();
+            form.EditUDPSearchCount->setText("4");
+            QVERIFY(form.close());
+        }
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(QFileInfo(iniPath()).size() < 4096);
+        IniFile ini(iniPath());
+        QVERIFY(ini.Load());
+        QCOMPARE(ini.ReadInteger("UDP", "UDPSearchCount", 0), 4);
     }
 
     void badNumberKeepsWindowOpen() {

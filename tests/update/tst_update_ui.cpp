@@ -118,7 +118,7 @@ private slots:
 
         f.UpdateButton->click();
         QCOMPARE(fake.Texts(), QStringList{QString::fromUtf8(UpdateText::InstallFailed)});
-        QCOMPARE(fake.shown.first().kind, Prompts::Error);
+        QCOMPARE(fake.All().first().kind, Prompts::Error);
         QCOMPARE(fake.started.size(), 0);
         QCOMPARE(ended, 0);
         QCOMPARE(ReadFile(exe()), Program("old"));
