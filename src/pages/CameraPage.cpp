@@ -295,12 +295,18 @@ void WriteVideoWidget(QString& t, const V& v) {
 void WriteSmart(TableString& d, const V& v) {
     if (v.main.smart)
         SetKeyValue(d.AVEnc_SmartH264, "SmartH264", BoolText(*v.main.smart == 1));
-    // Lists that did not get both streams' modes from the device would write modes
-    // nobody chose: the device's own lists then go back as they came.
-    if (v.main.smart && v.extra.smart) {
-        SetKeyValue(d.AVEnc_SmartH264V2, "Smart264PlusV2",
-                    SmartPlusV2Text(*v.main.smart, *v.extra.smart));
-        SetKeyValue(d.AVEnc_SmartH264V2, "Smart264V2", SmartV2Text(*v.main.smart, *v.extra.smart));
+    if (!v.main.smart && !v.extra.smart)
+        return;
+    // A stream the device gave no mode for keeps the one its lists hold; with nothing
+    // changed the lists go back as they came.
+    QString& t = d.AVEnc_SmartH264V2;
+    const int ownMain = SmartV2Mode(t, 0);
+    const int ownExtra = SmartV2Mode(t, 1);
+    const int main = v.main.smart.value_or(ownMain);
+    const int extra = v.extra.smart.value_or(ownExtra);
+    if ((v.main.smart && v.extra.smart) || main != ownMain || extra != ownExtra) {
+        SetKeyValue(t, "Smart264PlusV2", SmartPlusV2Text(main, extra));
+        SetKeyValue(t, "Smart264V2", SmartV2Text(main, extra));
     }
 }
 

@@ -407,6 +407,67 @@ private slots:
         QCOMPARE(Sent(b, "AVEnc.SmartH264V2.[0]"), SetOf(b, "AVEnc.SmartH264V2.[0]", kept));
     }
 
+    // Smart lists that give one stream's mode only: a change of that stream is sent, the
+    // other stream keeps the mode the device gave it, and nothing changed sends the lists
+    // back as they came.
+    void smartListsOfOneStream_data() {
+        QTest::addColumn<QString>("plus");  // the device's "Smart264PlusV2" entries
+        QTest::addColumn<QString>("smart"); // its "Smart264V2" entries
+        QTest::addColumn<int>("shownMain"); // what the page shows, -1 for an unloaded list
+        QTest::addColumn<int>("shownExtra");
+        QTest::addColumn<int>("chosenMain");
+        QTest::addColumn<int>("chosenExtra");
+        QTest::addColumn<QString>("sentPlus"); // empty: the lists go back as they came
+        QTest::addColumn<QString>("sentSmart");
+        const QString plus10 = "{ \"SmartH264Plus\" : 1 }, { \"SmartH264Plus\" : 0 }";
+        const QString plus01 = "{ \"SmartH264Plus\" : 0 }, { \"SmartH264Plus\" : 1 }";
+        const QString mainSmart = "{ \"SmartH264\" : true }";
+        const QString noPlus = " { \"SmartH264Plus\" : 0 }, { \"SmartH264Plus\" : 0 } ";
+        QTest::newRow("main Smart+ to Нет")
+            << plus10 << mainSmart << 2 << -1 << 0 << -1 << noPlus
+            << " { \"SmartH264\" : false }, { \"SmartH264\" : false } ";
+        QTest::newRow("main Smart+ to Smart")
+            << plus10 << mainSmart << 2 << -1 << 1 << -1 << noPlus
+            << " { \"SmartH264\" : true }, { \"SmartH264\" : false } ";
+        QTest::newRow("sub-stream Smart+ to Smart, the main stream keeps its Smart")
+            << plus01 << mainSmart << -1 << 2 << -1 << 1 << noPlus
+            << " { \"SmartH264\" : true }, { \"SmartH264\" : true } ";
+        QTest::newRow("main Smart+ kept") << plus10 << mainSmart << 2 << -1 << 2 << -1 << ""
+                                          << "";
+    }
+    void smartListsOfOneStream() {
+        QFETCH(QString, plus);
+        QFETCH(QString, smart);
+        QFETCH(int, chosenMain);
+        QFETCH(int, chosenExtra);
+        QFETCH(QString, sentPlus);
+        QFETCH(QString, sentSmart);
+        Bench b("127.0.0.130");
+        QVERIFY(b.dev().setSection("AVEnc.SmartH264V2.[0]", "{ \"Smart264PlusV2\" : [ " + plus +
+                                                                " ], \"Smart264V2\" : [ " + smart +
+                                                                " ] }"));
+        OPEN(b);
+        Reader r(b, 0);
+        Load(b, r);
+        CameraValues v = ReadCameraPage(b.device, b.session, 0, b.videoFormat).values;
+        QTEST(v.main.smart.value_or(-1), "shownMain");
+        QTEST(v.extra.smart.value_or(-1), "shownExtra");
+
+        const QString kept = b.device.AVEnc_SmartH264V2;
+        if (chosenMain >= 0)
+            v.main.smart = chosenMain;
+        if (chosenExtra >= 0)
+            v.extra.smart = chosenExtra;
+        QString ret;
+        Save(b, v, 0, &ret);
+        QCOMPARE(ret, QString("100"));
+        const QString expected =
+            sentPlus.isEmpty()
+                ? kept
+                : With(kept, {{{"", "Smart264PlusV2", sentPlus}}, {{"", "Smart264V2", sentSmart}}});
+        QCOMPARE(Sent(b, "AVEnc.SmartH264V2.[0]"), SetOf(b, "AVEnc.SmartH264V2.[0]", expected));
+    }
+
     void recorderChannels_data() {
         QTest::addColumn<int>("channel");
         QTest::addColumn<QStringList>("requests");
