@@ -170,25 +170,46 @@ QStringList SmartItems(bool version2) {
     return items;
 }
 
+namespace {
+
+// The entries of a version 2 list, one per stream.
+QStringList SmartEntries(const QString& section, const char* list) {
+    return Key(section, QString::fromLatin1(list)).split(u',');
+}
+
+bool SmartPlusOn(const QString& entry) {
+    return Key(entry, QStringLiteral("SmartH264Plus")) == QLatin1String("1");
+}
+
+bool SmartOn(const QString& entry) {
+    return Key(entry, QStringLiteral("SmartH264")) == QLatin1String("true");
+}
+
+} // namespace
+
 SmartChoice SmartV2Choice(const QString& section) {
     SmartChoice choice;
-    const QStringList plus = Key(section, QStringLiteral("Smart264PlusV2")).split(u',');
+    const QStringList plus = SmartEntries(section, "Smart264PlusV2");
     if (plus.size() >= 2) {
-        const QString key = QStringLiteral("SmartH264Plus");
-        if (Key(plus.at(0), key) == QLatin1String("1"))
+        if (SmartPlusOn(plus.at(0)))
             choice.main = 2;
-        if (Key(plus.at(1), key) == QLatin1String("1"))
+        if (SmartPlusOn(plus.at(1)))
             choice.extra = 2;
     }
-    const QStringList smart = Key(section, QStringLiteral("Smart264V2")).split(u',');
+    const QStringList smart = SmartEntries(section, "Smart264V2");
     if (smart.size() >= 2) {
-        const QString key = QStringLiteral("SmartH264");
         if (choice.main < 0)
-            choice.main = Key(smart.at(0), key) == QLatin1String("true") ? 1 : 0;
+            choice.main = SmartOn(smart.at(0)) ? 1 : 0;
         if (choice.extra < 0)
-            choice.extra = Key(smart.at(1), key) == QLatin1String("true") ? 1 : 0;
+            choice.extra = SmartOn(smart.at(1)) ? 1 : 0;
     }
     return choice;
+}
+
+int SmartV2Mode(const QString& section, int stream) {
+    if (SmartPlusOn(SmartEntries(section, "Smart264PlusV2").value(stream)))
+        return 2;
+    return SmartOn(SmartEntries(section, "Smart264V2").value(stream)) ? 1 : 0;
 }
 
 QString SmartPlusV2Text(int mainIndex, int extraIndex) {

@@ -58,6 +58,10 @@ struct SmartChoice {
     int extra = -1;
 };
 SmartChoice SmartV2Choice(const QString& section);
+// The mode a version 2 section holds for a stream (0 the main stream, 1 the sub-stream),
+// whether or not it says enough to show it: "Smart+" where its plus entry is 1, else "Smart"
+// where its smart entry is true, else "Нет".
+int SmartV2Mode(const QString& section, int stream);
 // The array contents written back for "Smart264PlusV2" and "Smart264V2" from the two
 // lists' indexes.
 QString SmartPlusV2Text(int mainIndex, int extraIndex);

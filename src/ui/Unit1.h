@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlarmPage.h"
+#include "CameraPage.h"
 #include "Exchange.h"
 #include "Interfaces.h"
 #include "NetworkPage.h"
@@ -426,8 +427,6 @@ private:
     void BuildNetworkTab();
 
     // ---- Unit1_CameraTab.cpp: the Camera page (encoding, image, overlays) ------------
-    // Unit1_CameraEncoding.cpp fills and saves the encoding sections,
-    // Unit1_CameraImage.cpp the image and overlay sections.
 public:
     // Built once at start-up: bit i of a device mask means item i.
     QStringList ResolutionNames;
@@ -513,28 +512,15 @@ private:
     // The resolution and compression name lists the Camera page's masks index.
     void BuildCameraNameLists();
     void ResetCameraPage();
-    void FillCameraSection(SectionId id);
-    void SaveCameraPage(QList<SectionWrite>& writes);
-    // Unit1_CameraEncoding.cpp: each Save... writes its loaded section and sends it.
-    void FillSnapFormat();
-    void FillProfile();
-    void FillEncoding();
-    void FillCapability();
-    void FillSmartV2();
-    void FillSmartV1();
-    void SaveSnapFormat(QList<SectionWrite>& writes);
-    void SaveProfile(QList<SectionWrite>& writes);
-    void SaveSmart(QList<SectionWrite>& writes);
-    void SaveEncoding(QList<SectionWrite>& writes);
-    // Unit1_CameraImage.cpp
-    void FillCameraParam();
-    void FillCameraParamEx();
-    void FillClearFog();
-    void FillVideoWidget();
-    void SaveVideoWidget(QList<SectionWrite>& writes);
-    void SaveCameraParam(QList<SectionWrite>& writes);
-    void SaveCameraParamEx(QList<SectionWrite>& writes);
-    void SaveClearFog(QList<SectionWrite>& writes);
+    // What a loaded section gives goes into the controls; the enabled controls are read
+    // back for a save. Unit1_CameraEncoding.cpp maps the encoding controls,
+    // Unit1_CameraImage.cpp the picture and overlay controls.
+    void ShowCameraValues(const CameraSection& section);
+    CameraValues CameraShown() const;
+    void ShowEncodingValues(const CameraSection& section);
+    void EncodingShown(CameraValues& v) const;
+    void ShowImageValues(const CameraSection& section);
+    void ImageShown(CameraValues& v) const;
 
     // ---- Unit1_AlarmTab.cpp: the Alarm page -----------------------------------------
 public:

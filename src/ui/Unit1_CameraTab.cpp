@@ -1,10 +1,10 @@
 #include "Unit1.h"
 
-#include "CameraValues.h"
+#include "CameraPage.h"
 #include "DeviceListModel.h"
 #include "KeyFilters.h"
+#include "PageControls.h"
 #include "Prompts.h"
-#include "Unit1_CameraHelpers.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -22,8 +22,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-
-using namespace camera;
 
 namespace {
 
@@ -90,12 +88,6 @@ QVBoxLayout* Above(QWidget* control, const QString& caption) {
     box->addWidget(CaptionFor(control, caption));
     box->addWidget(control);
     return box;
-}
-
-void SetColor(QFrame* swatch, const QColor& color) {
-    QPalette p = swatch->palette();
-    p.setColor(QPalette::Window, color);
-    swatch->setPalette(p);
 }
 
 } // namespace
@@ -341,7 +333,7 @@ void TForm1::BuildCameraNameLists() {
 }
 
 void TForm1::ResetCameraPage() {
-    SetColor(ColorPanel, Qt::white);
+    SetSwatchColor(ColorPanel, Qt::white);
     ColorPanel->setEnabled(false);
     for (QComboBox* c : {SnapSize,
                          MainCompression,
@@ -387,52 +379,16 @@ void TForm1::ResetCameraPage() {
     }
 }
 
-void TForm1::FillCameraSection(SectionId id) {
-    switch (id) {
-    case SectionId::AVEncEncode:
-        FillSnapFormat();
-        break;
-    case SectionId::AVEncEncodeStaticParam:
-        FillProfile();
-        break;
-    case SectionId::CameraParamEx:
-        FillCameraParamEx();
-        break;
-    case SectionId::CameraClearFog:
-        FillClearFog();
-        break;
-    case SectionId::AVEncVideoWidget:
-        FillVideoWidget();
-        break;
-    case SectionId::SimplifyEncode:
-        FillEncoding();
-        break;
-    case SectionId::EncodeCapability:
-        FillCapability();
-        break;
-    case SectionId::SmartH264V2:
-        FillSmartV2();
-        break;
-    case SectionId::SmartH264:
-        FillSmartV1();
-        break;
-    case SectionId::CameraParam:
-        FillCameraParam();
-        break;
-    default:
-        break;
-    }
+void TForm1::ShowCameraValues(const CameraSection& section) {
+    ShowEncodingValues(section);
+    ShowImageValues(section);
 }
 
-void TForm1::SaveCameraPage(QList<SectionWrite>& writes) {
-    SaveSnapFormat(writes);
-    SaveProfile(writes);
-    SaveVideoWidget(writes);
-    SaveSmart(writes);
-    SaveEncoding(writes);
-    SaveCameraParam(writes);
-    SaveCameraParamEx(writes);
-    SaveClearFog(writes);
+CameraValues TForm1::CameraShown() const {
+    CameraValues v;
+    EncodingShown(v);
+    ImageShown(v);
+    return v;
 }
 
 void TForm1::TrackBarChange(int position) {
@@ -462,9 +418,8 @@ void TForm1::SmartH264_1Change(int) {
 void TForm1::ColorPanelClick() {
     if (!ColorPanel->isEnabled())
         return;
-    if (const std::optional<QColor> chosen =
-            prompts().Color(this, ColorPanel->palette().color(QPalette::Window)))
-        SetColor(ColorPanel, *chosen);
+    if (const std::optional<QColor> chosen = prompts().Color(this, SwatchColor(ColorPanel)))
+        SetSwatchColor(ColorPanel, *chosen);
 }
 
 void TForm1::ChannelChange(int) {

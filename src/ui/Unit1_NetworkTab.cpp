@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "PageControls.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -125,28 +126,6 @@ void TForm1::BuildNetworkTab() {
 }
 
 namespace {
-
-void Show(QLineEdit* e, const std::optional<QString>& value) {
-    if (!value)
-        return;
-    e->setText(*value);
-    e->setEnabled(true);
-}
-
-void Show(QCheckBox* c, const std::optional<bool>& value) {
-    if (!value)
-        return;
-    c->setChecked(*value);
-    c->setEnabled(true);
-}
-
-std::optional<QString> Shown(const QLineEdit* e) {
-    return e->isEnabled() ? std::optional<QString>(e->text()) : std::nullopt;
-}
-
-std::optional<bool> Shown(const QCheckBox* c) {
-    return c->isEnabled() ? std::optional<bool>(c->isChecked()) : std::nullopt;
-}
 
 void Enable(std::initializer_list<QWidget*> widgets) {
     for (QWidget* w : widgets)

@@ -79,7 +79,10 @@ void TForm1::SectionLoaded(SectionId id) {
             ShowSystemValues(ReadSystemSection(id, d));
         break;
     case PageKind::Camera:
-        FillCameraSection(id);
+        // The sub-stream sizes follow the main stream's size as it is shown.
+        ShowCameraValues(
+            ReadCameraSection(id, d, *Session, ChannelIndex(),
+                              {MainResolution->currentText(), VideoFormat->currentText()}));
         break;
     case PageKind::Network:
         ShowNetworkValues(id, ReadNetworkSection(id, d));
@@ -122,7 +125,7 @@ void TForm1::SaveParamButtonClick() {
                 SaveSystemPage(d, SystemShown(), CheckSyncTimeOnSaveParam->isChecked(), LocalNow());
             break;
         case PageKind::Camera:
-            SaveCameraPage(writes);
+            writes = SaveCameraPage(d, CameraShown(), ChannelIndex());
             break;
         case PageKind::Network:
             network = SaveNetworkPage(d, NetworkShown());

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "PageControls.h"
 #include "PageValues.h"
 #include "Widgets.h"
 
@@ -121,21 +122,6 @@ void TForm1::BuildSystemTab() {
     page->addLayout(actions);
     page->addStretch(1);
 }
-
-namespace {
-
-void Show(QComboBox* c, const std::optional<QString>& value) {
-    if (!value)
-        return;
-    c->setEditText(*value);
-    c->setEnabled(true);
-}
-
-std::optional<QString> Shown(const QComboBox* c) {
-    return c->isEnabled() ? std::optional<QString>(c->currentText()) : std::nullopt;
-}
-
-} // namespace
 
 void TForm1::ShowSystemValues(const SystemValues& v) {
     Show(DateFormat, v.dateFormat);

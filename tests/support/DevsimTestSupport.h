@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QStringList>
 
-// Shared by the simulator's own tests.
+// Shared by the tests that talk to simulated devices.
 inline int AddDevice(devsim::Simulator& sim, const QString& text) {
     devsim::DeviceSetup setup;
     QString error;
@@ -45,4 +45,26 @@ inline QStringList Trail(const QList<QJsonObject>& entries) {
         out << line;
     }
     return out;
+}
+
+// "idText name" of every request the device got since `from`.
+inline QStringList Requests(devsim::Simulator& sim, const QString& device, int from = 0) {
+    QStringList out;
+    const QList<QJsonObject> all = sim.log().entries(device);
+    for (qsizetype i = from; i < all.size(); ++i)
+        out << all[i].value("idText").toString() + u' ' + all[i].value("name").toString();
+    return out;
+}
+
+inline int RequestCount(devsim::Simulator& sim, const QString& device) {
+    return int(sim.log().entries(device).size());
+}
+
+// The JSON text of the last request named `name`.
+inline QString LastJson(devsim::Simulator& sim, const QString& device, const QString& name) {
+    QString json;
+    for (const QJsonObject& e : sim.log().entries(device))
+        if (e.value("name").toString() == name)
+            json = e.value("json").toString();
+    return json;
 }
