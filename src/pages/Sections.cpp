@@ -79,6 +79,20 @@ const QString& Kept(const TableString& device, SectionId id) {
     return device.*Section(id).field;
 }
 
+const QList<SectionId>& ChannelSections() {
+    static const QList<SectionId> ids = {SectionId::SimplifyEncode, SectionId::EncodeCapability,
+                                         SectionId::CameraParam,    SectionId::SmartH264,
+                                         SectionId::SmartH264V2,    SectionId::MotionDetect,
+                                         SectionId::LossDetect,     SectionId::BlindDetect,
+                                         SectionId::Analyze,        SectionId::HumanDetection};
+    return ids;
+}
+
+void ForgetChannelSections(TableString& device) {
+    for (const SectionId id : ChannelSections())
+        Kept(device, id).clear();
+}
+
 bool Flag(const TableString& device, const QString& name) {
     return JsonField(device.System_Function, QString(), QString(), name, QString()) ==
            QLatin1String("true");

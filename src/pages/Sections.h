@@ -8,6 +8,12 @@
 
 class DeviceSession;
 
+// Names of sections and abilities outside the pages' table.
+namespace SectionNames {
+constexpr const char* Abilities = "SystemFunction";
+constexpr const char* RemoteDevices = "NetWork.RemoteDeviceV3"; // a recorder's digital channels
+} // namespace SectionNames
+
 // The configuration pages that show device sections.
 enum class PageKind { System, Camera, Network, Alarm, Other };
 
@@ -70,6 +76,11 @@ QString SectionName(SectionId id, const TableString& device, int channel);
 // The kept text of a section in the device record.
 QString& Kept(TableString& device, SectionId id);
 const QString& Kept(const TableString& device, SectionId id);
+
+// The sections a recorder keeps for the channel on display: another channel needs them
+// read again.
+const QList<SectionId>& ChannelSections();
+void ForgetChannelSections(TableString& device);
 
 // A capability flag of the device: its "SystemFunction" key reads "true".
 bool Flag(const TableString& device, const QString& name);

@@ -20,8 +20,8 @@ DeviceIdentity StartSession(DeviceSession& session, const QString& user, const Q
     if (loggedIn)
         loggedIn(id);
 
-    const DeviceSession::Section abilities =
-        session.GetSection(QStringLiteral("SystemFunction"), QString::fromLatin1(MsgId::Ability));
+    const DeviceSession::Section abilities = session.GetSection(
+        QString::fromLatin1(SectionNames::Abilities), QString::fromLatin1(MsgId::Ability));
     if (IsSuccess(abilities.ret))
         device.System_Function = abilities.object;
 

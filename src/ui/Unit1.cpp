@@ -366,7 +366,6 @@ void TForm1::FormCreate() {
     EventTable->setHorizontalHeaderLabels({QStringLiteral(" Дата"), QStringLiteral(" Тип"),
                                            QStringLiteral(" Канал"), QStringLiteral(" Статус")});
 
-    BuildCameraNameLists();
     SetDefault(PageReset::All);
     PageControl1->setCurrentWidget(TabSheet1);
     ReadLanInterfaces();

@@ -428,9 +428,8 @@ private:
 
     // ---- Unit1_CameraTab.cpp: the Camera page (encoding, image, overlays) ------------
 public:
-    // Built once at start-up: bit i of a device mask means item i.
-    QStringList ResolutionNames;
-    QStringList CompressionNames;
+    // The resolution and compression names a device mask's bits stand for are the core's
+    // ResolutionNames() and CompressionNames().
 
     // Encoding: the main stream and the sub-stream
     QComboBox* MainResolution = nullptr;
@@ -509,8 +508,6 @@ private:
     QWidget* BuildFormatGroup();
     QWidget* BuildImageGroup();
     QWidget* BuildOverlayGroup();
-    // The resolution and compression name lists the Camera page's masks index.
-    void BuildCameraNameLists();
     void ResetCameraPage();
     // What a loaded section gives goes into the controls; the enabled controls are read
     // back for a save. Unit1_CameraEncoding.cpp maps the encoding controls,

@@ -327,11 +327,6 @@ QWidget* TForm1::BuildImageGroup() {
     return group;
 }
 
-void TForm1::BuildCameraNameLists() {
-    ResolutionNames = ::ResolutionNames();
-    CompressionNames = ::CompressionNames();
-}
-
 void TForm1::ResetCameraPage() {
     SetSwatchColor(ColorPanel, Qt::white);
     ColorPanel->setEnabled(false);
@@ -424,14 +419,7 @@ void TForm1::ColorPanelClick() {
 
 void TForm1::ChannelChange(int) {
     if (SessionOpen() && ActiveIndex < TableStrings->Count() && SessionDevice().Channel > 1) {
-        TableString& d = SessionDevice();
-        for (QString TableString::*f :
-             {&TableString::Simplify_Encode, &TableString::Encode_Capability,
-              &TableString::Camera_Param, &TableString::AVEnc_SmartH264,
-              &TableString::AVEnc_SmartH264V2, &TableString::Detect_MotionDetect,
-              &TableString::Detect_LossDetect, &TableString::Detect_BlindDetect,
-              &TableString::Detect_Analyze, &TableString::Detect_HumanDetection})
-            (d.*f).clear();
+        ForgetChannelSections(SessionDevice());
         SetDefault(PageReset::Camera);
         TCP_UpdatePages();
     }

@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "Packet.h"
+
 #include "DatedFileName.h"
 #include "Prompts.h"
 #include "TextCompare.h"
@@ -40,10 +42,11 @@ void TForm1::BuildTestTab() {
     page->setContentsMargins(4, 4, 4, 4);
 
     auto* cmds = new QGridLayout;
-    EditCmd = Named<QLineEdit>("EditCmd", QStringLiteral("NetWork.RemoteDeviceV3"));
-    EditCmdNumb = Named<QLineEdit>("EditCmdNumb", QStringLiteral("1204"));
-    EditCmd1 = Named<QLineEdit>("EditCmd1", QStringLiteral("SystemFunction"));
-    EditCmdNumb1 = Named<QLineEdit>("EditCmdNumb1", QStringLiteral("5005"));
+    // The command fields start with a read of the digital channels and of the abilities.
+    EditCmd = Named<QLineEdit>("EditCmd", QString::fromLatin1(SectionNames::RemoteDevices));
+    EditCmdNumb = Named<QLineEdit>("EditCmdNumb", QString::fromLatin1(MsgId::ConfigGet));
+    EditCmd1 = Named<QLineEdit>("EditCmd1", QString::fromLatin1(SectionNames::Abilities));
+    EditCmdNumb1 = Named<QLineEdit>("EditCmdNumb1", QString::fromLatin1(MsgId::Ability));
     ReadButton = Named<QPushButton>("ReadButton", QStringLiteral("Read"));
     WriteButton = Named<QPushButton>("WriteButton", QStringLiteral("Write"));
     ReadButton1 = Named<QPushButton>("ReadButton1", QStringLiteral("Read"));

@@ -2,7 +2,6 @@
 #include "IniFile.h"
 #include "Settings.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,10 +116,10 @@ private slots:
         QCOMPARE(back.ReadInteger("UDP", "UDPSearchCount", 0), 3);
     }
 
-    void hugeFileLoadsInLinearTime() {
-        // A settings file from another PC may hold many keys. Looking each one up by a scan
-        // made 50,000 keys (most of what the size limit lets through) take minutes; sections
-        // and keys still merge case-insensitively, the last value winning.
+    void manyKeysMergeCaseInsensitively() {
+        // A settings file from another PC may hold many keys (50,000 is most of what the size
+        // limit lets through; bench_settings times loading them). Sections and keys merge
+        // case-insensitively, the last value winning.
         QByteArray text = "[UDP]\n";
         for (int i = 0; i < 50000; ++i)
             text += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
@@ -130,11 +129,8 @@ private slots:
         f.write(text);
         f.close();
         IniFile ini(path());
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(text.size() <= IniFile::MaxSize);
         QVERIFY(ini.Load());
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed()) + " ms"));
         QCOMPARE(ini.ReadInteger("UDP", "UDPSearchCount", 0), 9);
         QCOMPARE(ini.ReadString("UDP", "Key7", ""), QString("seven"));
         QCOMPARE(ini.ReadString("udp", "key49999", ""), QString("49999"));

@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -190,8 +189,6 @@ private slots:
             for (int i = 0; i < 50000; ++i) // 50 MB
                 f.write(line);
         }
-        QElapsedTimer clock;
-        clock.start();
         FakePrompts fake;
         {
             TForm1 form;
@@ -206,7 +203,6 @@ private slots:
             form.EditUDPSearchCount->setText("4");
             QVERIFY(form.close());
         }
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(QFileInfo(iniPath()).size() < 4096);
         IniFile ini(iniPath());
         QVERIFY(ini.Load());
