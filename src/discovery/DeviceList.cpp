@@ -1,5 +1,6 @@
 #include "DeviceList.h"
 
+#include "DeviceText.h"
 #include "Errors.h"
 #include "JsonText.h"
 
@@ -232,12 +233,14 @@ void SortByAddress(QList<TableString>& list) {
 }
 
 QString AddedEntryText(const QString& ip, const QString& name, const QString& port) {
-    return QStringLiteral("\"NetWork.NetCommon\" : { ") + Quoted("HostIP", IPToHex(ip)) +
-           QStringLiteral(", ") + Quoted("HostName", name) + QStringLiteral(", \"TCPPort\" : ") +
-           port + QStringLiteral(" }");
+    return QStringLiteral("\"NetWork.NetCommon\" : { ") + Quoted("HostIP", CheckedIPToHex(ip)) +
+           QStringLiteral(", ") + Quoted("HostName", CheckedDeviceText(name)) +
+           QStringLiteral(", \"TCPPort\" : ") + CheckedPort(port) + QStringLiteral(" }");
 }
 
 QString ListFileEntryText(const DeviceRow& r) {
+    for (const QString& field : r.Fields())
+        CheckedDeviceText(field);
     return QStringLiteral("\"NetWork.NetCommon\" : { ") + Quoted("HostIP", IPToHex(r.ip)) +
            QStringLiteral(", ") + Quoted("TCPPort", r.port) + QStringLiteral(", ") +
            Quoted("MAC", r.mac) + QStringLiteral(", ") + Quoted("SN", r.sn) + QStringLiteral(", ") +
@@ -245,7 +248,9 @@ QString ListFileEntryText(const DeviceRow& r) {
 }
 
 void EditEntryText(QString& text, const QString& ip, const QString& port, const QString& name) {
-    JsonFieldSet(text, QString(), QString(), QStringLiteral("HostName"), name);
-    JsonFieldSet(text, QString(), QString(), QStringLiteral("HostIP"), IPToHex(ip));
+    const QString hex = CheckedIPToHex(ip);
+    CheckedPort(port);
+    JsonFieldSet(text, QString(), QString(), QStringLiteral("HostName"), CheckedDeviceText(name));
+    JsonFieldSet(text, QString(), QString(), QStringLiteral("HostIP"), hex);
     JsonFieldSet(text, QString(), QString(), QStringLiteral("TCPPort"), port);
 }

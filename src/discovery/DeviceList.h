@@ -46,7 +46,9 @@ std::vector<int> ExchangeSortOrder(const std::vector<qint32>& keys);
 void SortByAddress(QList<TableString>& list);
 
 // The search-result text of a hand-added device, of a list-file line, and an edit of one.
-// Raise ConversionError for an address part that is not a decimal number.
+// Raise ConversionError for what the device's text cannot take: a field with a quote or a
+// backslash, an address part that is not a number from 0 to 255, and, for a device typed
+// by hand, an address that is not a whole IPv4 address or a port that is not a port number.
 QString AddedEntryText(const QString& ip, const QString& name, const QString& port);
 QString ListFileEntryText(const DeviceRow& row);
 void EditEntryText(QString& text, const QString& ip, const QString& port, const QString& name);

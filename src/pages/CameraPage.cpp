@@ -1,6 +1,11 @@
 #include "CameraPage.h"
 
+#include "DeviceText.h"
+#include "Errors.h"
+
 #include "JsonText.h"
+
+#include <QRegularExpression>
 
 #include <span>
 
@@ -347,7 +352,29 @@ CameraSection ReadCameraPage(const TableString& device, DeviceSession& session, 
     return page;
 }
 
+namespace {
+
+// What the user could type goes into the device's text only when it keeps the rule: the
+// overlay name quoted, the bit rates bare (digits and the decimal point).
+void CheckTyped(const CameraValues& v) {
+    if (v.channelTitleName)
+        CheckedDeviceText(*v.channelTitleName);
+    static const QRegularExpression number(QStringLiteral("^[0-9.]*$"));
+    for (const StreamValues* stream : {&v.main, &v.extra})
+        if (stream->bitRate && !number.match(*stream->bitRate).hasMatch())
+            throw InputError(QStringLiteral("Неверный битрейт: «%1»").arg(*stream->bitRate));
+    for (const std::optional<QString>* text :
+         {&v.compression, &v.snapSize, &v.style, &v.main.resolution, &v.main.fps, &v.main.gop,
+          &v.main.bitRateControl, &v.main.quality, &v.extra.resolution, &v.extra.fps, &v.extra.gop,
+          &v.extra.bitRateControl, &v.extra.quality})
+        if (*text)
+            CheckedDeviceText(**text);
+}
+
+} // namespace
+
 QList<SectionWrite> SaveCameraPage(TableString& device, const CameraValues& v, int channel) {
+    CheckTyped(v);
     // Written into a copy first: a value that cannot be written changes nothing.
     TableString d = device;
     QList<SectionWrite> writes;

@@ -1,5 +1,6 @@
 #include "NetworkPage.h"
 
+#include "DeviceText.h"
 #include "JsonText.h"
 #include "PasswordHash.h"
 #include "UdpAddressChange.h"
@@ -10,9 +11,22 @@ bool IsTrue(const QString& value) {
     return value == QLatin1String("true");
 }
 
-// The device form of a shown address; empty (leave the value) for an empty field.
+// The device form of a shown address; empty (leave the value) for an empty field, and
+// ConversionError for anything but a whole address.
 QString Hex(const std::optional<QString>& dotted) {
-    return dotted && !dotted->isEmpty() ? IPToHex(*dotted) : QString();
+    return dotted && !dotted->isEmpty() ? CheckedIPToHex(*dotted) : QString();
+}
+
+// What the user typed goes into the device's text only when it keeps the rule: texts
+// without quotes or backslashes, ports as numbers. An empty field leaves the value.
+void CheckTyped(const NetworkValues& v) {
+    for (const std::optional<QString>* text :
+         {&v.hostName, &v.transferPlan, &v.ssid, &v.keys, &v.encrypt, &v.auth})
+        if (*text)
+            CheckedDeviceText(**text);
+    for (const std::optional<QString>* port : {&v.tcpPort, &v.udpPort, &v.httpPort})
+        if (*port && !(*port)->isEmpty())
+            CheckedPort(**port);
 }
 
 QString Text(const std::optional<QString>& v) {
@@ -109,7 +123,9 @@ NetworkValues ReadNetworkSection(SectionId id, const TableString& d) {
 }
 
 NetworkSave SaveNetworkPage(TableString& d, const NetworkValues& v) {
-    // Every address is converted before anything changes: a bad one stops the save here.
+    // Every value is checked and every address converted before anything changes: a bad one
+    // stops the save here.
+    CheckTyped(v);
     const QString dns1 = Hex(v.dns1), dns2 = Hex(v.dns2);
     const QString ip = Hex(v.ip), submask = Hex(v.submask), gateway = Hex(v.gateway);
     const bool wifiSave = v.wifi.has_value();
@@ -218,6 +234,7 @@ NetworkSave SaveNetworkPage(TableString& d, const NetworkValues& v) {
 UdpSaveResult SaveNetworkOverUdp(const QString& listedText, const NetworkValues& v,
                                  const QString& pcMac, const QString& user, const QString& password,
                                  const QString& localAddress, const std::function<void()>& pump) {
+    CheckTyped(v);
     UdpSaveResult result;
     result.entryText = listedText;
     QString& copy = result.entryText;

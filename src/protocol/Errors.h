@@ -22,6 +22,13 @@ public:
     using MessageError::MessageError;
 };
 
+// A value the user typed that the device's text cannot take (a quote in a name, an address
+// that is not one, a port that is not a number). Raised before anything is sent.
+class InputError : public ConversionError {
+public:
+    using ConversionError::ConversionError;
+};
+
 // A failed exchange with a device: not connected, a time-out, a closed connection,
 // or a reply that breaks the framing.
 class ExchangeError : public MessageError {

@@ -30,7 +30,9 @@ QString KeyValue(const QString& text, const char* key, const char* object = null
 void SetKeyValue(QString& text, const char* key, const QString& value, const char* object = nullptr,
                  const char* sub = nullptr);
 
-// Device address form (0x0A01A8C0) <-> dotted text (192.168.1.10).
+// Device address form (0x0A01A8C0) <-> dotted text (192.168.1.10). IPToHex gives the empty
+// text for a text without four parts and raises ConversionError for a part that is not a
+// decimal number from 0 to 255.
 QString HexToIP(const QString& hex);
 QString IPToHex(const QString& ip);
 // The last octet plus n; empty when it would pass 255 or the text has not four parts.

@@ -163,6 +163,7 @@ void TForm1::BuildTopPanel() {
     };
 
     User = Named<QLineEdit>("User", QStringLiteral("admin"));
+    RefuseQuoteBreakers(User); // the name goes into every login as a quoted value
     Password = Named<QLineEdit>("Password");
     Password->setEchoMode(QLineEdit::Password);
     NewPassword = Named<QLineEdit>("NewPassword");

@@ -36,6 +36,8 @@ void TForm1::BuildNetworkTab() {
     RtspPort = Named<QLineEdit>("RtspPort");
     RTSP = Named<QCheckBox>("RTSP", QStringLiteral("RTSP"));
     RefuseQuoteBreakers(HostName);
+    for (QLineEdit* port : {HttpPort, TcpPort, UdpPort, RtspPort})
+        PortsOnly(port);
     AddLabelled(top, 0, 0, HostName, QStringLiteral("Name"));
     top->addWidget(TransferPlan, 0, 2, 1, 2);
     AddLabelled(top, 1, 0, HttpPort, QStringLiteral("HTTP port"));
@@ -94,10 +96,10 @@ void TForm1::BuildNetworkTab() {
     Wifi_SSID = Named<QLineEdit>("Wifi_SSID");
     Wifi_pass = Named<QLineEdit>("Wifi_pass");
     Wifi_pass->setEchoMode(QLineEdit::Password);
-    for (QLineEdit* e : {Wifi_SSID, Wifi_pass})
-        RefuseQuoteBreakers(e);
     Wifi_Auth = Named<QLineEdit>("Wifi_Auth");
     Wifi_Encrypt = Named<QLineEdit>("Wifi_Encrypt");
+    for (QLineEdit* e : {Wifi_SSID, Wifi_pass, Wifi_Auth, Wifi_Encrypt})
+        RefuseQuoteBreakers(e);
     AddLabelled(wifi, 0, 0, Wifi_IP, QStringLiteral("IP"));
     AddLabelled(wifi, 0, 2, Wifi_SSID, QStringLiteral("SSID name"));
     AddLabelled(wifi, 1, 0, Wifi_Submask, QStringLiteral("Mask"));

@@ -160,6 +160,10 @@ void TForm1::SaveParamButtonClick() {
                               RefusalText(result.outcome.R) + QStringLiteral("\r\n") +
                                   result.outcome.F);
         }
+    } catch (const InputError& e) {
+        // Nothing was sent: the session and what the page shows stay as they are.
+        NormalCursor();
+        prompts().Message(this, Prompts::Error, QStringLiteral("Ошибка обмена\r\n") + e.message());
     } catch (const std::exception& e) {
         ExchangeFailed(e);
     }
@@ -202,7 +206,10 @@ void TForm1::UdpNetworkSave() {
         }
     } catch (const std::exception& e) {
         NormalCursor();
-        prompts().Message(this, Prompts::Error, ErrorText(e));
+        const auto* typed = dynamic_cast<const InputError*>(&e);
+        prompts().Message(this, Prompts::Error,
+                          QStringLiteral("Ошибка обмена") +
+                              (typed ? QStringLiteral("\r\n") + typed->message() : QString()));
         LogStatusBar(QString());
     }
     UDP_UpdatePages();

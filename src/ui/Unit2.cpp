@@ -21,8 +21,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     TcpPort = Named<QLineEdit>("TcpPort");
     MacAddress = Named<QLineEdit>("MacAddress");
     CloudID = Named<QLineEdit>("CloudID");
-    for (QLineEdit* e : {HostName, TcpPort, MacAddress, CloudID})
+    for (QLineEdit* e : {HostName, MacAddress, CloudID})
         RefuseQuoteBreakers(e);
+    PortsOnly(TcpPort);
     form->addRow(CaptionFor(HostName, QStringLiteral("Name")), HostName);
     form->addRow(CaptionFor(IP, QStringLiteral("IP address")), IP);
     form->addRow(CaptionFor(TcpPort, QStringLiteral("TCP port")), TcpPort);

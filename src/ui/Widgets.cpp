@@ -1,12 +1,14 @@
 #include "Widgets.h"
 
+#include "DeviceText.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
 IpEdit::IpEdit(QWidget* parent) : QLineEdit(parent) {
-    static const QRegularExpression address(QStringLiteral("^(\\d{1,3})?(\\.(\\d{1,3})?){0,3}$"));
-    setValidator(new QRegularExpressionValidator(address, this));
+    // A whole address, or the beginning of one while it is typed or pasted.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(IPv4Pattern()), this));
     setMaxLength(15);
 }
 
@@ -44,6 +46,10 @@ QComboBox* PickList(const char* name, const QStringList& items) {
 }
 
 void RefuseQuoteBreakers(QLineEdit* edit) {
-    static const QRegularExpression plain(QStringLiteral("[^\"\\\\]*"));
-    edit->setValidator(new QRegularExpressionValidator(plain, edit));
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(DeviceTextPattern()), edit));
+}
+
+void PortsOnly(QLineEdit* edit) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(PortPattern()), edit));
 }

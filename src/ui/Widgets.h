@@ -34,9 +34,12 @@ class QComboBox;
 // Puts a caption at (row, column) and the control right of it.
 void AddLabelled(QGridLayout* grid, int row, int column, QWidget* control, const QString& caption);
 
-// A text that goes into a device's JSON text as a quoted value: a double quote or a
-// backslash would end or escape the value early, so the field does not take them.
+// A text that goes into a device's JSON text as a quoted value: a double quote, a
+// backslash or a control character would end or escape the value early, so the field
+// takes none of them, typed or pasted.
 void RefuseQuoteBreakers(QLineEdit* edit);
+// A port number field: digits only, typed or pasted.
+void PortsOnly(QLineEdit* edit);
 
 // A drop-down list that can only be chosen from, with its items.
 QComboBox* PickList(const char* name, const QStringList& items = {});

@@ -1,6 +1,7 @@
 // Session start, page loading and page saving through the core, against the simulator's
 // request log, without a window.
 #include "AlarmPage.h"
+#include "CameraPage.h"
 #include "Clock.h"
 #include "CoreFixture.h"
 #include "Errors.h"
@@ -288,6 +289,86 @@ private slots:
         QCOMPARE(s.State(), SessionState::Idle);
         QCOMPARE(HexToIP(KeyValue(e.NetWork_NetCommon_udp, "HostIP")), QString("127.0.0.97"));
         QTRY_COMPARE(sim.device(d).address().toString(), QString("127.0.0.97"));
+    }
+
+    // What the user typed reaches the device's text only when it keeps the rule; a value
+    // that breaks it stops the save before anything changes (field by field).
+    void typedValuesAreRefused_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        const QString injected = QStringLiteral("WPA2PSK\", \"Injected\" : \"1");
+        for (const char* field : {"hostName", "ssid", "keys", "encrypt", "auth", "channelTitle"})
+            QTest::newRow(field) << field << injected;
+        QTest::newRow("name with a backslash") << "hostName"
+                                               << "a\\b";
+        QTest::newRow("name with a line break") << "hostName"
+                                                << "a\r\nb";
+        for (const char* field : {"tcpPort", "udpPort", "httpPort"})
+            QTest::newRow(field) << field << "80, \"X\" : 1";
+        QTest::newRow("port out of range") << "tcpPort"
+                                           << "70000";
+        QTest::newRow("bit rate") << "bitRate"
+                                  << "2048, \"X\" : 1";
+        QTest::newRow("partial address") << "ip"
+                                         << "192.168.1";
+        QTest::newRow("octet above 255") << "gateway"
+                                         << "999.1.1.1";
+        QTest::newRow("empty address part") << "dns1"
+                                            << "10.78..2";
+        QTest::newRow("Wi-Fi address") << "wifiIp"
+                                       << "10.1.1";
+    }
+
+    void typedValuesAreRefused() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        TableString d;
+        d.Channel = 1;
+        d.NetWork_NetCommon_tcp = QStringLiteral(
+            "\"NetWork.NetCommon\" : { \"GateWay\" : \"0x0101A8C0\", \"HostIP\" : \"0x0A01A8C0\", "
+            "\"HostName\" : \"IPC\", \"HttpPort\" : 80, \"TCPPort\" : 34567, \"UDPPort\" : 34568 "
+            "}");
+        d.NetWork_Wifi = QStringLiteral("\"NetWork.Wifi\" : { \"Auth\" : \"WPA2PSK\", \"Enable\" : "
+                                        "true, \"HostIP\" : \"0x0B01A8C0\", \"SSID\" : \"yard\" }");
+        d.NetWork_NetDNS = QStringLiteral("\"NetWork.NetDNS\" : { \"Address\" : \"0x08080808\" }");
+        d.AVEnc_VideoWidget = QStringLiteral(
+            "\"AVEnc.VideoWidget\" : { \"ChannelTitle\" : { \"Name\" : \"CAM01\" } }");
+        d.Simplify_Encode = QStringLiteral(
+            "\"Simplify.Encode\" : { \"MainFormat\" : { \"Video\" : { \"BitRate\" : 2048 } } }");
+        const TableString before = d;
+
+        NetworkValues net;
+        net.ip = "192.168.1.10";
+        net.wifi = true;
+        net.wifiIp = "192.168.1.11";
+        CameraValues camera;
+        const QHash<QString, std::optional<QString>*> fields = {
+            {"hostName", &net.hostName},
+            {"ssid", &net.ssid},
+            {"keys", &net.keys},
+            {"encrypt", &net.encrypt},
+            {"auth", &net.auth},
+            {"tcpPort", &net.tcpPort},
+            {"udpPort", &net.udpPort},
+            {"httpPort", &net.httpPort},
+            {"ip", &net.ip},
+            {"gateway", &net.gateway},
+            {"dns1", &net.dns1},
+            {"wifiIp", &net.wifiIp},
+            {"channelTitle", &camera.channelTitleName},
+            {"bitRate", &camera.main.bitRate}};
+        QVERIFY(fields.contains(field));
+        *fields.value(field) = value;
+        if (field == "channelTitle" || field == "bitRate")
+            QVERIFY_THROWS_EXCEPTION(InputError, SaveCameraPage(d, camera, 0));
+        else
+            QVERIFY_THROWS_EXCEPTION(InputError, SaveNetworkPage(d, net));
+        for (QString TableString::*text : TableString::TextFields())
+            QCOMPARE(d.*text, before.*text);
+        // The save without a session keeps the same rule.
+        if (!QStringList{"channelTitle", "bitRate", "dns1", "wifiIp"}.contains(field))
+            QVERIFY_THROWS_EXCEPTION(InputError, SaveNetworkOverUdp(d.NetWork_NetCommon_tcp, net,
+                                                                    {}, "admin", {}, {}, {}));
     }
 
     // A device that keeps the line busy without answering fails the exchange after three

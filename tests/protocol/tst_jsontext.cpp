@@ -1,6 +1,8 @@
+#include "DeviceText.h"
 #include "Errors.h"
 #include "JsonText.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -254,6 +256,74 @@ private slots:
         QCOMPARE(HexToIP(hex.toLower().replace("0x", "0x")), dotted);
     }
 
+    // The one rule for typed values: quoted texts, ports and addresses.
+    void typedValues_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("text") << "text"
+                              << "Двор 1" << true;
+        QTest::newRow("text empty") << "text"
+                                    << "" << true;
+        QTest::newRow("text quote") << "text"
+                                    << "WPA2PSK\", \"Injected\" : \"1" << false;
+        QTest::newRow("text backslash") << "text"
+                                        << "a\\b" << false;
+        QTest::newRow("text tab") << "text"
+                                  << "a\tb" << false;
+        QTest::newRow("text newline") << "text"
+                                      << "a\nb" << false;
+        QTest::newRow("text delete") << "text" << QString("a") + QChar(0x7f) << false;
+        QTest::newRow("port") << "port"
+                              << "34567" << true;
+        QTest::newRow("port zero") << "port"
+                                   << "0" << false;
+        QTest::newRow("port big") << "port"
+                                  << "65536" << false;
+        QTest::newRow("port injected") << "port"
+                                       << "80, \"X\" : 1" << false;
+        QTest::newRow("port empty") << "port"
+                                    << "" << false;
+        QTest::newRow("address") << "ip"
+                                 << "192.168.1.10" << true;
+        QTest::newRow("address octet") << "ip"
+                                       << "999.1.1.1" << false;
+        QTest::newRow("address partial") << "ip"
+                                         << "192.168.1" << false;
+        QTest::newRow("address empty part") << "ip"
+                                            << "10.78..2" << false;
+        QTest::newRow("address empty") << "ip"
+                                       << "" << false;
+        QTest::newRow("address leading zero") << "ip"
+                                              << "192.168.01.1" << false;
+    }
+    void typedValues() {
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        QFETCH(bool, ok);
+        const bool accepted = kind == "text"   ? IsDeviceText(value)
+                              : kind == "port" ? IsPortText(value)
+                                               : IsIPv4(value);
+        QCOMPARE(accepted, ok);
+        // The validators' patterns say the same of whole values.
+        const QString& pattern = kind == "text"   ? DeviceTextPattern()
+                                 : kind == "port" ? PortPattern()
+                                                  : IPv4Pattern();
+        const bool matches = QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+                                 .match(value)
+                                 .hasMatch();
+        if (kind != "port") // the port pattern takes digits; the number is checked apart
+            QCOMPARE(matches, ok);
+        if (ok)
+            return;
+        if (kind == "text")
+            QVERIFY_THROWS_EXCEPTION(InputError, CheckedDeviceText(value));
+        else if (kind == "port")
+            QVERIFY_THROWS_EXCEPTION(InputError, CheckedPort(value));
+        else
+            QVERIFY_THROWS_EXCEPTION(InputError, CheckedIPToHex(value));
+    }
+
     void addressEdges() {
         QCOMPARE(IPToHex("1.2.3"), QString());
         QCOMPARE(IPToHex("1.2.3.4.5"), QString());
@@ -265,6 +335,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ConversionError, IPToHex("1.x.3"));
         QVERIFY_THROWS_EXCEPTION(ConversionError, HexToIP("0x0A01A8"));
         QVERIFY_THROWS_EXCEPTION(ConversionError, HexToIP("0xGG01A8C0"));
+        // An octet above 255 would make a nine-digit "address" (0x0101013E7 for 999.1.1.1).
+        QVERIFY_THROWS_EXCEPTION(ConversionError, IPToHex("999.1.1.1"));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, IPToHex("1.1.1.256"));
 
         QCOMPARE(IPAddLast("192.168.1.250", 5), QString("192.168.1.255"));
         QCOMPARE(IPAddLast("192.168.1.250", 6), QString());

@@ -200,7 +200,9 @@ private slots:
         QVERIFY(!f.ConnectedViaWifi);
     }
 
-    void badAddressEndsSave() {
+    // An address that is not one (set here past the editor's rule) is refused before
+    // anything is sent; the session and the page stay.
+    void badAddressRefusesSave() {
         devsim::Simulator sim;
         const int d = AddDevice(sim, "camera,ip=127.0.0.79,tcp=0");
         VERIFY_STARTS(sim);
@@ -208,9 +210,12 @@ private slots:
         TForm1 f;
         OpenSession(f, sim, d, f.TabSheet3);
         f.DNS1->setText("8.8..8");
+        const int seen = RequestCount(sim, "127.0.0.79");
         ClickSave(f);
-        QCOMPARE(fake.Texts(), QStringList({"Ошибка обмена"}));
-        QVERIFY(!f.SessionOpen());
+        QCOMPARE(fake.Texts(), QStringList({"Ошибка обмена\r\nНеверный IP адрес: «8.8..8»"}));
+        QVERIFY(f.SessionOpen());
+        QCOMPARE(RequestCount(sim, "127.0.0.79"), seen);
+        QCOMPARE(f.DNS1->text(), QString("8.8..8"));
     }
 
     void otherPagesSaveNothing() {

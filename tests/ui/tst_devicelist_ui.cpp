@@ -107,6 +107,30 @@ private slots:
         QCOMPARE(Row(f, 2), QStringList({"2", "10.0.0.9", "34567", "", "", "x"}));
     }
 
+    // An address that is not a whole IPv4 address, typed or left unfinished, adds nothing
+    // and says why (it used to store "0x0101013E7" or an empty address).
+    void addRefusesWhatIsNotAnAddress_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("three parts") << "192.168.1"
+                                     << "192.168.1";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("octet above 255 (set past the editor)") << "999.1.1.1"
+                                                               << "999.1.1.1";
+    }
+    void addRefusesWhatIsNotAnAddress() {
+        QFETCH(QString, ip);
+        QFETCH(QString, shown);
+        FakePrompts fake;
+        TForm1 f;
+        f.show();
+        AnswerDialog(f.Form2, nullptr, "cam", ip, "34567");
+        QTest::mouseClick(f.Add, Qt::LeftButton);
+        QCOMPARE(fake.Texts(), QStringList({"Неверный IP адрес: «" + shown + "»"}));
+        QCOMPARE(f.TableStrings->Count(), 0);
+    }
+
     void editChangesRowAndPage() {
         TForm1 f;
         f.show();

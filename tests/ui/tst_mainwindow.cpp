@@ -8,9 +8,11 @@
 #include <QMenu>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -236,14 +238,64 @@ private slots:
         QCOMPARE(e->text(), QString("409"));
     }
 
-    void quotedValuesRefuseQuotes() {
+    // Every field whose text goes into a device's JSON text keeps the one rule, typed or
+    // pasted: quoted texts without quotes, backslashes or control characters, ports and bit
+    // rates as numbers, addresses as dotted IPv4 addresses (or the beginning of one).
+    void typedAndPastedValuesKeepTheRule_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        const QString quoted = QStringLiteral("Gate \"A\\B\"");
+        for (const char* field :
+             {"HostName", "Wifi_SSID", "Wifi_pass", "Wifi_Auth", "Wifi_Encrypt", "ChannelTitleName",
+              "User", "Form2.HostName", "Form2.MacAddress", "Form2.CloudID"})
+            QTest::newRow(field) << field << quoted << "Gate AB";
+        for (const char* field : {"TcpPort", "UdpPort", "HttpPort", "RtspPort", "Form2.TcpPort"})
+            QTest::newRow(field) << field << "80, \"X\" : 1"
+                                 << "801";
+        QTest::newRow("MainBitRate") << "MainBitRate"
+                                     << "2048\", \"X\""
+                                     << "2048";
+        QTest::newRow("ExtraBitRate") << "ExtraBitRate"
+                                      << "1.5x"
+                                      << "1.5";
+        for (const char* field :
+             {"IP", "GateWay", "DNS1", "Wifi_IP", "StartIP", "DefaultIPAddress", "Form2.IP"})
+            QTest::newRow(field) << field << "999.1.1.1"
+                                 << "99.1.1.1";
+        QTest::newRow("IP empty part") << "IP"
+                                       << "10.78..2"
+                                       << "10.78.2";
+    }
+
+    void typedAndPastedValuesKeepTheRule() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
         TForm1 form;
         form.show();
-        for (QLineEdit* e : {form.HostName, form.Wifi_SSID, form.Form2->HostName}) {
-            e->setEnabled(true);
-            e->clear();
-            QTest::keyClicks(e, "Gate \"A\\B\"");
-            QCOMPARE(e->text(), QString("Gate AB"));
+        QWidget* owner = field.startsWith("Form2.") ? static_cast<QWidget*>(form.Form2) : &form;
+        QWidget* w = owner->findChild<QWidget*>(field.section('.', -1));
+        QVERIFY(w);
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (auto* list = qobject_cast<QComboBox*>(w))
+            edit = list->lineEdit();
+        QVERIFY(edit);
+        w->setEnabled(true);
+        edit->setEnabled(true);
+
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), kept);
+
+        // Pasting passes no key filter: the field refuses the same text whole, and takes
+        // what keeps the rule.
+        edit->setFocus();
+        for (const QString& pasted : {typed, kept}) {
+            edit->clear();
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edit->text(), pasted == kept ? kept : QString());
         }
     }
 
