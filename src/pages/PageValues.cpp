@@ -6,8 +6,7 @@
 #include <QRegularExpression>
 
 QString TimeZoneText(const QString& timeMin) {
-    if (timeMin.isEmpty())
-        throw ConversionError(QStringLiteral("'' is not a valid integer value"));
+    // Read like every device number: a missing value is -1 ("+00:01"), not an error.
     const qint64 m = -qint64(ValueToInt(timeMin));
     if (m == 0)
         return QStringLiteral("00:00");

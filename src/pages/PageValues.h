@@ -6,7 +6,8 @@
 // Conversions between the devices' values and what the pages show.
 
 // The device keeps the offset from UTC in minutes with the sign inverted ("timeMin" -180
-// is UTC+3): "+03:00"; 0 shows as "00:00". Raises ConversionError for a non-number.
+// is UTC+3): "+03:00"; 0 shows as "00:00"; an empty value reads as -1, "+00:01".
+// Raises ConversionError for a non-number.
 QString TimeZoneText(const QString& timeMin);
 
 // The "timeMin" to write for a shown offset: "+03:00" gives "-180", "-03:30" "210", and

@@ -4,6 +4,7 @@
 #include "PasswordHash.h"
 #include "RetCode.h"
 
+#include <QScopedValueRollback>
 #include <QTcpSocket>
 
 DeviceSession::DeviceSession(QObject* parent)
@@ -12,9 +13,37 @@ DeviceSession::DeviceSession(QObject* parent)
     m_socket->setObjectName(QStringLiteral("IdTCPClient"));
     connect(m_socket, &QTcpSocket::connected, this, &DeviceSession::connected);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        const bool requested = m_closing;
         SetState(SessionState::Idle);
         emit disconnected();
+        if (requested)
+            return;
+        if (!m_exchanging) {
+            emit connectionLost();
+            return;
+        }
+        // Met while an exchange runs: the exchange reports it when it fails, or the next one
+        // does; if none comes, the loss is reported once the events of the moment are done.
+        m_lostUnreported = true;
+        ReportLossLater();
     });
+}
+
+void DeviceSession::ReportLossLater() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_lostUnreported)
+                return;
+            // Events run inside an exchange too; wait until it is over and has had its say.
+            if (m_exchanging) {
+                ReportLossLater();
+                return;
+            }
+            m_lostUnreported = false;
+            emit connectionLost();
+        },
+        Qt::QueuedConnection);
 }
 
 void DeviceSession::SetState(SessionState state) {
@@ -58,7 +87,9 @@ bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeou
     m_port = port;
     m_sessionId = QString::fromLatin1(Packet::NoSession);
     SetReadTimeout(m_socket, readTimeoutMs);
+    m_closing = true;
     m_socket->abort();
+    m_closing = false;
     SetState(SessionState::Connecting);
     m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
     if (m_socket->waitForConnected(connectTimeoutMs)) {
@@ -76,15 +107,25 @@ bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeou
 void DeviceSession::Disconnect() {
     if (m_socket->state() == QAbstractSocket::UnconnectedState)
         return;
+    m_closing = true;
     m_socket->abort();
+    m_closing = false;
 }
 
 QByteArray DeviceSession::Exchange(const QString& caption, const QString& json,
                                    const QString& idText, bool wait, const QByteArray& binary,
                                    quint32 sequence, int endFlag) {
+    // A broken connection met from here on is this exchange's to report, by failing.
+    m_lostUnreported = false;
     QByteArray reply;
-    SendCommand(m_socket, m_sessionId, caption, binary, json, idText, sequence, endFlag, reply,
-                wait, m_hooks);
+    const QScopedValueRollback<bool> exchanging(m_exchanging, true);
+    try {
+        SendCommand(m_socket, m_sessionId, caption, binary, json, idText, sequence, endFlag, reply,
+                    wait, m_hooks);
+    } catch (...) {
+        m_lostUnreported = false;
+        throw;
+    }
     return reply;
 }
 
@@ -163,8 +204,10 @@ QString SetRequestText(const QString& name, const QString& sessionId, const QStr
 }
 
 QString RunTimeText(const QString& deviceRunTime) {
+    // Characters 3 onward, as many as there are up to eight: "0x3B" is as good as
+    // "0x0000003B".
     const QString digits = deviceRunTime.mid(2, 8);
-    bool ok = digits.size() == 8;
+    bool ok = !digits.isEmpty() && deviceRunTime.startsWith(QStringLiteral("0x"));
     const quint32 minutes = ok ? digits.toUInt(&ok, 16) : 0;
     if (!ok)
         throw ConversionError(

@@ -80,11 +80,18 @@ signals:
     void connected();
     void disconnected();
     void stateChanged(SessionState state);
+    // The device closed the connection (or it broke) while no exchange was running and
+    // nobody asked to close it: after disconnected().
+    void connectionLost();
 
 private:
     void SetState(SessionState state);
+    void ReportLossLater();
     QTcpSocket* m_socket;
     SessionState m_state = SessionState::Idle;
+    bool m_closing = false;        // Disconnect() is closing the connection
+    bool m_exchanging = false;     // an exchange runs: it reports a broken connection itself
+    bool m_lostUnreported = false; // lost during an exchange that did not fail (yet)
     ExchangeHooks* m_hooks = nullptr;
     QString m_sessionId;
     QString m_host;
@@ -101,8 +108,8 @@ QString SetRequestText(const QString& name, const QString& sessionId, const QStr
 DeviceSession::Login OpenLogin(DeviceSession& session, const QString& user,
                                const QString& password);
 
-// "DeviceRunTime" (hex minutes in characters 3 to 10) as the System page shows it:
-// "59 минут", "2 часов". Raises ConversionError for a malformed value.
+// "DeviceRunTime" ("0x" and up to eight hex digits of minutes) as the System page shows
+// it: "59 минут", "2 часов". Raises ConversionError for a malformed value.
 QString RunTimeText(const QString& deviceRunTime);
 
 // "Ret" of a reply text (empty when absent).

@@ -51,9 +51,13 @@ QString Displayed(const QString& text) {
 
 class RealPrompts : public Prompts {
 public:
-    void Message(QWidget* parent, Kind kind, const QString& text, const QString& caption) override {
-        QMessageBox box(IconOf(kind), CaptionOf(kind, caption), Displayed(text), QMessageBox::Ok,
-                        parent);
+    void Message(QWidget* parent, Kind kind, const QString& text, const QString& caption,
+                 const QString& button) override {
+        const QMessageBox::StandardButton only =
+            button == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::Ok;
+        QMessageBox box(IconOf(kind), CaptionOf(kind, caption), Displayed(text), only, parent);
+        if (!button.isEmpty() && only == QMessageBox::Ok)
+            box.button(QMessageBox::Ok)->setText(button);
         box.exec();
     }
 

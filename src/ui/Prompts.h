@@ -15,9 +15,10 @@ public:
 
     virtual ~Prompts() = default;
 
-    // A box with one button.
+    // A box with one button: "OK", or the one named ("Yes" for the page loader's and the
+    // save-refusal boxes).
     virtual void Message(QWidget* parent, Kind kind, const QString& text,
-                         const QString& caption = QString()) = 0;
+                         const QString& caption = QString(), const QString& button = QString()) = 0;
     // A question with the given button texts; the index of the button pressed,
     // -1 when the box was closed without an answer.
     virtual int Question(QWidget* parent, Kind kind, const QString& text,

@@ -129,6 +129,8 @@ void TForm1::BuildFrame() {
     TimerUDP = Search->Timer();
     TimerKeepAlive = Named<QTimer>("TimerKeepAlive", this);
     TimerKeepAlive->setInterval(3000);
+    // A coarse timer fires up to 5 % early; the keep-alive must wait the whole interval.
+    TimerKeepAlive->setTimerType(Qt::PreciseTimer);
     FPSTimer = Named<QTimer>("FPSTimer", this);
     FPSTimer->setInterval(1000);
 
@@ -319,6 +321,12 @@ void TForm1::ConnectFrame() {
     connect(TimerKeepAlive, &QTimer::timeout, this, &TForm1::TimerKeepAliveTimer);
     connect(Session, &DeviceSession::disconnected, this, &TForm1::IdTCPClientDisconnected);
     connect(Session, &DeviceSession::stateChanged, this, [this] { RenderSessionState(Session); });
+    // A device that vanishes (switched off, unplugged) ends the session with the message a
+    // device that stops answering gets.
+    connect(Session, &DeviceSession::connectionLost, this, [this] {
+        NormalCursor();
+        prompts().Message(this, Prompts::Error, QStringLiteral("Ошибка обмена!"));
+    });
     connect(Table, &QAbstractItemView::doubleClicked, this, [this] { TableDblClick(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(SaveParamButton, &QPushButton::clicked, this, &TForm1::SaveParamButtonClick);

@@ -261,9 +261,12 @@ public:
     QString SessionText() const { return PanelText(1); }
     // Ends the session after a failed exchange: disconnect, normal cursor, the message
     // (with what the device did, when it kept the line busy without answering).
-    void ExchangeFailed(const QString& message = QStringLiteral("Ошибка обмена"));
+    void ExchangeFailed(const QString& message = QStringLiteral("Ошибка обмена"),
+                        const QString& button = QString());
     void ExchangeFailed(const std::exception& error,
                         const QString& message = QStringLiteral("Ошибка обмена"));
+    // The same with the single "Yes" button the page loader's box has.
+    void LoadFailed(const std::exception& error);
     // Restores the normal cursor if the hourglass is shown.
     void NormalCursor();
     void BusyCursor();

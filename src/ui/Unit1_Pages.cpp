@@ -57,7 +57,7 @@ void TForm1::TCP_UpdatePages() {
         if (page != PageKind::Other)
             LoadPageSections(page, *Session, SessionDevice(), ChannelIndex(), *this);
     } catch (const std::exception& e) {
-        ExchangeFailed(e);
+        LoadFailed(e);
         PageControl1->repaint();
         return;
     }
@@ -158,7 +158,8 @@ void TForm1::SaveParamButtonClick() {
         } else if (!result.outcome.R.isEmpty()) {
             prompts().Message(this, Prompts::Error,
                               RefusalText(result.outcome.R) + QStringLiteral("\r\n") +
-                                  result.outcome.F);
+                                  result.outcome.F,
+                              QString(), QStringLiteral("Yes"));
         }
     } catch (const InputError& e) {
         // Nothing was sent: the session and what the page shows stay as they are.

@@ -30,15 +30,28 @@ void TForm1::NormalCursor() {
     }
 }
 
-void TForm1::ExchangeFailed(const QString& message) {
+void TForm1::ExchangeFailed(const QString& message, const QString& button) {
     Session->Disconnect();
     NormalCursor();
-    prompts().Message(this, Prompts::Error, message);
+    prompts().Message(this, Prompts::Error, message, QString(), button);
 }
 
-void TForm1::ExchangeFailed(const std::exception& error, const QString& message) {
+namespace {
+
+// The message of a failed exchange, with what the device did when it kept the line busy.
+QString FailureText(const std::exception& error, const QString& message) {
     const auto* deadline = dynamic_cast<const ExchangeDeadlineError*>(&error);
-    ExchangeFailed(deadline ? message + QStringLiteral("\r\n") + deadline->UserDetail() : message);
+    return deadline ? message + QStringLiteral("\r\n") + deadline->UserDetail() : message;
+}
+
+} // namespace
+
+void TForm1::ExchangeFailed(const std::exception& error, const QString& message) {
+    ExchangeFailed(FailureText(error, message));
+}
+
+void TForm1::LoadFailed(const std::exception& error) {
+    ExchangeFailed(FailureText(error, QStringLiteral("Ошибка обмена")), QStringLiteral("Yes"));
 }
 
 bool TForm1::MayEndWhileUpdating(const QString& question) {

@@ -88,6 +88,27 @@ private slots:
         QCOMPARE(refused.SessionId(), QString("0x00000000"));
     }
 
+    // Values the devices send in forms of their own do not end the session: a short
+    // running time ("0x3B") and a time zone without "timeMin" (read as -1, "+00:01").
+    void shortRunTimeAndMissingTimeZone() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.90,tcp=0,runtime=59,runtime-short");
+        QVERIFY(sim.device(d).setSection("System.TimeZone", "{ \"FirstUserTimeZone\" : 0 }"));
+        VERIFY_STARTS(sim);
+        DeviceSession s;
+        TableString e = Listed(sim, d);
+        QString error;
+        QVERIFY(s.Connect("127.0.0.90", sim.device(d).tcpPort(), 3000, 3000, &error));
+        const DeviceIdentity id = StartSession(s, "admin", QString(), e);
+        QVERIFY(id.loggedIn);
+        QCOMPARE(id.runTime, QString("59 минут"));
+        Recorder hooks;
+        LoadPageSections(PageKind::System, s, e, 0, hooks);
+        QVERIFY(hooks.loaded.contains(SectionId::SystemTimeZone));
+        QCOMPARE(*ReadSystemSection(SectionId::SystemTimeZone, e).timeZone, QString("+00:01"));
+        QVERIFY(s.IsConnected());
+    }
+
     void loadPlans_data() {
         QTest::addColumn<QString>("device");
         QTest::addColumn<int>("page");

@@ -27,6 +27,9 @@ private slots:
                                    << "+00:30";
         QTest::newRow("hexadecimal") << "0xFFFFFF4C"
                                      << "+03:00";
+        // A device that sends no "timeMin" reads as -1, like any missing number.
+        QTest::newRow("missing") << ""
+                                 << "+00:01";
     }
     void timeZoneShown() {
         QFETCH(QString, timeMin);
@@ -61,7 +64,6 @@ private slots:
 
     void timeZoneErrors() {
         QVERIFY_THROWS_EXCEPTION(ConversionError, TimeZoneText("abc"));
-        QVERIFY_THROWS_EXCEPTION(ConversionError, TimeZoneText(""));
         QVERIFY_THROWS_EXCEPTION(ConversionError, TimeMinText("+3h"));
         QVERIFY_THROWS_EXCEPTION(ConversionError, TimeMinText(""));
         QCOMPARE(TimeZoneItems().size(), 33);
@@ -76,11 +78,20 @@ private slots:
                             << "1 часов";
         QTest::newRow("149") << "0x00000095"
                              << "2 часов";
+        QTest::newRow("short form") << "0x3B"
+                                    << "59 минут";
+        QTest::newRow("short hours") << "0x95"
+                                     << "2 часов";
     }
     void runTime() {
         QFETCH(QString, value);
         QFETCH(QString, shown);
         QCOMPARE(RunTimeText(value), shown);
+    }
+
+    void runTimeErrors() {
+        for (const char* bad : {"0x", "3B", "0xZZ", ""})
+            QVERIFY_THROWS_EXCEPTION(ConversionError, RunTimeText(bad));
     }
 
     void saveOutcome() {

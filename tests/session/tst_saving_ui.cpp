@@ -83,6 +83,7 @@ private slots:
         QCOMPARE(Requests(sim, "127.0.0.72", seen).size(), 11);
         QCOMPARE(fake.Texts(),
                  QStringList({"Конфигурация не существует\r\nDetect.BlindDetect.[0]"}));
+        QCOMPARE(fake.All()[0].buttons, QStringList({"Yes"}));
 
         // 603 before a 107: the restart question, nothing about the 107.
         fake.shown.clear();

@@ -175,6 +175,7 @@ private slots:
         ListDevice(f, sim, d);
         DoubleClick(f);
         QCOMPARE(fake.Texts(), QStringList({"Ошибка обмена"}));
+        QCOMPARE(fake.All()[0].buttons, QStringList({"Yes"})); // the loader's box
         QVERIFY(!f.SessionOpen());
         QCOMPARE(f.PanelText(0), QString("Отключен"));
         QVERIFY(!f.DateFormat->isEnabled() && !f.SaveParamButton->isEnabled());
@@ -201,6 +202,33 @@ private slots:
         QCOMPARE(fake.Texts(), QStringList({"Ошибка обмена\r\nУстройство присылает пакеты, "
                                             "которые не являются ответом"}));
         QVERIFY(!f.SessionOpen());
+    }
+
+    // A device that vanishes between exchanges (switched off, unplugged) ends the session
+    // with the message, as one that stops answering does.
+    void deviceThatVanishes() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.69,tcp=0");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        OpenSession(f, sim, d, f.TabSheet6);
+        QVERIFY(fake.Texts().isEmpty());
+        sim.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.SessionOpen(), 5000);
+        QTRY_COMPARE(fake.Texts(), QStringList({"Ошибка обмена!"}));
+        QCOMPARE(f.PanelText(0), QString("Отключен"));
+        QVERIFY(!f.SaveParamButton->isEnabled());
+
+        // Closing it ourselves says nothing.
+        VERIFY_STARTS(sim);
+        fake.shown.clear();
+        DoubleClick(f);
+        QVERIFY(f.SessionOpen());
+        DoubleClick(f);
+        QVERIFY(!f.SessionOpen());
+        QCoreApplication::processEvents();
+        QVERIFY(fake.Texts().isEmpty());
     }
 
     void loginRefusedAndUnreachable() {
@@ -247,6 +275,8 @@ private slots:
         QCOMPARE(f.KeepAliveInterval, 10);
         QCOMPARE(f.TimerKeepAlive->interval(), 10000);
         QVERIFY(f.TimerKeepAlive->isActive());
+        // A coarse timer may fire 5 % early: the keep-alive goes only after the full interval.
+        QCOMPARE(f.TimerKeepAlive->timerType(), Qt::PreciseTimer);
         DoubleClick(f);
 
         f.Table->setCurrentCell(0, 2);

@@ -15,7 +15,7 @@ public:
     struct Shown {
         Kind kind;
         QString text;
-        QStringList buttons; // empty for a message box
+        QStringList buttons; // a question's; a message box's only when it is not "OK"
     };
 
     FakePrompts() { SetPrompts(this); }
@@ -58,8 +58,9 @@ public:
         return t;
     }
 
-    void Message(QWidget*, Kind kind, const QString& text, const QString&) override {
-        shown.append({kind, text, {}});
+    void Message(QWidget*, Kind kind, const QString& text, const QString&,
+                 const QString& button) override {
+        shown.append({kind, text, button.isEmpty() ? QStringList() : QStringList{button}});
     }
     int Question(QWidget*, Kind kind, const QString& text, const QStringList& buttons,
                  const QString&) override {

@@ -98,6 +98,8 @@ bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
                                                 : ToInt(value, 0, 3600, setup.aliveInterval);
         else if (key == QLatin1String("runtime"))
             ok = ToInt(value, 0, 0x7FFFFFFF, setup.runTimeMinutes);
+        else if (key == QLatin1String("runtime-short"))
+            setup.shortRunTime = true;
         else if (key == QLatin1String("mac"))
             setup.mac = value;
         else if (key == QLatin1String("sn"))

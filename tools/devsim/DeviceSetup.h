@@ -24,6 +24,8 @@ struct DeviceSetup {
     QHostAddress submask = QHostAddress(QStringLiteral("255.255.255.0"));
     int aliveInterval = 20; // seconds, given to the client at login; -1 ("none"): not given
     int runTimeMinutes = 149;
+    bool shortRunTime =
+        false; // "DeviceRunTime" without leading zeros ("0x3B"), as some firmware sends
     QStringList fixtureDirs; // extra layers over the kind's own fixtures, by priority
 };
 
@@ -32,7 +34,8 @@ QStringList KnownKinds();
 QStringList KindFixtureDirs(const QString& kind);
 
 // "camera,ip=127.0.0.2,tcp=34567,mac=..,sn=..,name=..,user=..,pass=..,gw=..,mask=..,
-//  alive=20,runtime=149,fixtures=DIR". Unset identity values get defaults derived from
+//  alive=20,runtime=149,runtime-short,fixtures=DIR". Unset identity values get defaults derived
+//  from
 // the address. Returns false and sets `error` for an unknown kind or key or a bad value.
 bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error);
 

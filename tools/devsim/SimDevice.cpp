@@ -244,6 +244,8 @@ int SimDevice::reboots() const {
 
 JValue SimDevice::runTime() const {
     const qint64 minutes = m_setup.runTimeMinutes + m_clock.elapsed() / 60000;
+    if (m_setup.shortRunTime)
+        return JValue::String(QStringLiteral("0x") + QString::number(minutes, 16).toUpper());
     return JValue::String(SessionText(quint32(minutes)));
 }
 
