@@ -76,14 +76,6 @@ bool Parse(const QString& command, const QStringList& args, bool wantSections, O
     return true;
 }
 
-// A device's refusal: its message and the code, "Конфигурация не существует (Ret 607)".
-QString Refusal(const QString& ret) {
-    bool numeric = false;
-    const int code = ret.toInt(&numeric);
-    return (numeric ? RetText(code) : QStringLiteral("no return code")) + QStringLiteral(" (Ret ") +
-           ret + u')';
-}
-
 // Connects and logs in; prints the reason and returns false when it cannot.
 bool Open(DeviceSession& s, const Options& o, const QString& command, QTextStream& err,
           DeviceSession::Login* result = nullptr) {
@@ -110,6 +102,13 @@ QString Key(const QString& text, const char* key, const char* object = nullptr) 
 }
 
 } // namespace
+
+QString Refusal(const QString& ret) {
+    bool numeric = false;
+    const int code = ret.toInt(&numeric);
+    return (numeric ? RetText(code) : QStringLiteral("no return code")) + QStringLiteral(" (Ret ") +
+           ret + u')';
+}
 
 int RunInfo(const QStringList& args, QTextStream& out, QTextStream& err) {
     Options o;

@@ -22,6 +22,13 @@ const char* const Usage =
     "      which abilities it reports.\n"
     "  get ADDR[:PORT] SECTION... [--user U] [--password P] [--format text|json]\n"
     "      print each named configuration section exactly as the device sent it.\n"
+    "  snapshot ADDR[:PORT] FILE [--channel N] [--user U] [--password P]\n"
+    "      save the device's JPEG snapshot of channel N (1 = first) to FILE, as sent.\n"
+    "  focus ADDR[:PORT]... [--list FILE] [--channel N] [--stream main|sub] [--seconds S]\n"
+    "        [--format text|json] [--user U] [--password P]\n"
+    "      watch each device's live video for S seconds (default 5) and print its codec,\n"
+    "      picture size and the focus measure of every picture; --list adds the devices\n"
+    "      of a device list file. json prints one object per device and line.\n"
     "  common options: --connect-timeout MS, --read-timeout MS (3000 each)\n"
     "\n"
     "exit status: 0 done, 1 the device or the network refused, 2 bad usage.\n";
@@ -50,6 +57,10 @@ int main(int argc, char* argv[]) {
         return RunInfo(args, out, err);
     if (command == QLatin1String("get"))
         return RunGet(args, out, err);
+    if (command == QLatin1String("snapshot"))
+        return RunSnapshot(args, out, err);
+    if (command == QLatin1String("focus"))
+        return RunFocus(args, out, err);
     err << "torvin-lq-cli: unknown command '" << command << "'\n" << Usage;
     return 2;
 }

@@ -25,6 +25,8 @@ struct DeviceSetup {
     int aliveInterval = 20; // seconds, given to the client at login; -1 ("none"): not given
     int runTimeMinutes = 149;
     QStringList fixtureDirs; // extra layers over the kind's own fixtures, by priority
+    QString video = QStringLiteral("h264"); // codec of the streams: h264 or h265
+    QString videoFile; // an elementary stream file sent (once) instead of the test picture
 };
 
 // The kinds the simulator knows and the fixture folders of each, bottom layer first.
@@ -32,7 +34,8 @@ QStringList KnownKinds();
 QStringList KindFixtureDirs(const QString& kind);
 
 // "camera,ip=127.0.0.2,tcp=34567,mac=..,sn=..,name=..,user=..,pass=..,gw=..,mask=..,
-//  alive=20,runtime=149,fixtures=DIR". Unset identity values get defaults derived from
+//  alive=20,runtime=149,fixtures=DIR,video=h264|h265,videofile=PATH". Unset identity values get
+//  defaults derived from
 // the address. Returns false and sets `error` for an unknown kind or key or a bad value.
 bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error);
 
@@ -47,8 +50,9 @@ struct Faults {
     int delayMs = 0;              // every reply waits this long
     bool unrelatedBefore = false; // an unrelated packet goes before each reply
     enum class WrongVersion { None, Extra, Reply } wrongVersion = WrongVersion::None;
-    bool silentAll = false; // answer nothing at all
-    QSet<QString> silent;   // request names left unanswered
+    bool silentAll = false;   // answer nothing at all
+    QSet<QString> silent;     // request names left unanswered
+    int streamDropAfter = -1; // close a video connection after this many pictures
 
     bool isSilent(const QString& name) const { return silentAll || silent.contains(name); }
 };
