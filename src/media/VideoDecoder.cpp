@@ -40,6 +40,10 @@ void VideoDecoder::Open() {
     OpenCodec(AV_CODEC_ID_H264);
 }
 
+void VideoDecoder::NewStream() {
+    OpenCodec(CodecId() ? CodecId() : AV_CODEC_ID_H264);
+}
+
 void VideoDecoder::OpenCodec(int codecId) {
     CloseCodec();
     const AVCodec* codec = avcodec_find_decoder(AVCodecID(codecId));

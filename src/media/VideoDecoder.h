@@ -35,6 +35,9 @@ public:
     // Sets up the H.264 decoder and its parser. Raises MessageError with the set-up
     // failure's text ("codec not found", "parser not found", ...).
     void Open();
+    // A new stream begins (another session): the codec that decoded the last one is tried
+    // first, with the trial order as for a stream that has not decoded yet.
+    void NewStream();
 
     // Feeds stream bytes as they came; `hook` gets every picture they complete.
     void Feed(const char* data, qsizetype size, const PictureHook& hook);

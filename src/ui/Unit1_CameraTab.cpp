@@ -479,6 +479,9 @@ void TForm1::ChannelChange(int) {
         SetDefault(QStringLiteral("Камера"));
         TCP_UpdatePages();
     }
+    VideoStreamChanged();
 }
 
-void TForm1::StreamTypeChange(int) {}
+void TForm1::StreamTypeChange(int) {
+    VideoStreamChanged();
+}

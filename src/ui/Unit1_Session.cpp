@@ -210,6 +210,8 @@ void TForm1::IdTCPClientConnected() {
 
         TCP_UpdatePages();
         NormalCursor();
+        if (CheckStartVideoOnConnect->isChecked() && !VideoThread)
+            StartVideoTask();
     } catch (const std::exception& e) {
         ExchangeFailed();
     }
@@ -217,6 +219,7 @@ void TForm1::IdTCPClientConnected() {
 
 void TForm1::IdTCPClientDisconnected() {
     TimerKeepAlive->stop();
+    StopVideoTask();
     NormalCursor();
     SetDefault(QStringLiteral("Все"));
     if (ActiveIndex >= 0 && ActiveIndex < TableStrings.size())

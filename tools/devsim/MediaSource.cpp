@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -136,6 +137,7 @@ std::shared_ptr<const EncodedStream> SyntheticStream(const QString& codec, int w
     QMutexLocker lock(&mutex);
     if (auto found = made.value(key))
         return found;
+    av_log_set_level(AV_LOG_ERROR); // the encoders' statistics are nobody's business here
     auto stream = Encode(codec, width, height, error);
     if (stream)
         made.insert(key, stream);

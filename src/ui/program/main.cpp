@@ -3,6 +3,8 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // The video panel is a native window; its siblings need not be.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Torvin_LQ"));
     TForm1 form;
