@@ -18,6 +18,10 @@
 bool TForm1::SnapSizeStep() {
     QString& encode = SessionDevice().AVEnc_Encode;
     const QString size = SnapSize->currentText();
+    // Without the device's encoding text there is nothing to put the size into: sending
+    // it anyway would send the device a request with no object.
+    if (encode.isEmpty())
+        return true;
     if (JsonField(encode, QStringLiteral("SnapFormat"), QString(), QStringLiteral("Resolution"),
                   QString()) == size)
         return true;

@@ -21,7 +21,7 @@ inline FocusReferenceResult FocusReference(const uint8_t* luma, int lineSize, in
     const size_t n = size_t(lineSize) * size_t(height);
     r.bytes.assign(n, 0);
     r.doubles.assign(n, 0.0);
-    std::vector<const uint8_t*> rows(size_t(height));
+    std::vector<const uint8_t*> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[size_t(y)] = luma + size_t(y) * size_t(lineSize);
     size_t at = 0;

@@ -137,7 +137,8 @@ std::shared_ptr<const EncodedStream> SyntheticStream(const QString& codec, int w
     QMutexLocker lock(&mutex);
     if (auto found = made.value(key))
         return found;
-    av_log_set_level(AV_LOG_ERROR); // the encoders' statistics are nobody's business here
+    if (av_log_get_level() > AV_LOG_ERROR)
+        av_log_set_level(AV_LOG_ERROR); // the encoders' statistics are of no use here
     auto stream = Encode(codec, width, height, error);
     if (stream)
         made.insert(key, stream);

@@ -34,7 +34,12 @@ std::shared_ptr<const EncodedStream> SyntheticStream(const QString& codec, int w
 // played once.
 std::shared_ptr<const EncodedStream> FileStream(const QString& path, QString* error);
 
-// The test picture of `frame` as a JPEG: the device's snapshot.
+// The test picture of `frame` as a JPEG: the device's snapshot. The same arguments give
+// the same bytes, so a test can hold a saved snapshot against them.
 QByteArray SnapshotJpeg(int width, int height, int frame, QString* error);
+// Which test picture a channel's snapshot shows.
+inline int SnapshotPicture(int channel) {
+    return 7 * channel;
+}
 
 } // namespace devsim

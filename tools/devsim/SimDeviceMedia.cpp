@@ -58,11 +58,11 @@ Answer SimDevice::monitor(const Request& r, const JValue& body, const QString& n
 
 Answer SimDevice::snapshot(const Request& r, const JValue& body, const QString& name,
                            quint32 session) {
-    if (ChannelOf(body.member(QStringLiteral("OPSNAP")), m_setup.channels) < 0)
+    const int channel = ChannelOf(body.member(QStringLiteral("OPSNAP")), m_setup.channels);
+    if (channel < 0)
         return reply(r, name, RetNoConfig, session);
     QString error;
-    const int frame = int(m_clock.elapsed() / (1000 / StreamFps));
-    const QByteArray jpeg = SnapshotJpeg(MainWidth, MainHeight, frame, &error);
+    const QByteArray jpeg = SnapshotJpeg(MainWidth, MainHeight, SnapshotPicture(channel), &error);
     if (jpeg.isEmpty())
         return reply(r, name, RetBadFormat, session);
     Answer a;
