@@ -195,6 +195,7 @@ void VideoTSyncThread::run() {
             connection = std::make_unique<MonitorConnection>();
             connection->Open(t);
             Hook(QStringLiteral("Подключено"));
+            emit streaming();
             decoder.NewStream();
             const auto stop = [this] { return StopAsked() || ReConnect.load(); };
             while (!StopAsked() && connection->IsConnected() && !ReConnect.load()) {

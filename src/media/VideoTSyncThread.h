@@ -43,8 +43,10 @@ public:
 
 signals:
     void statusMessage(const QString& text);
-    // A session logged in and streams: the buttons and the statistics timer follow.
+    // A session begins: the statistics timer runs from here.
     void sessionStarted();
+    // It logged in and the stream runs: the buttons follow.
+    void streaming();
     void pictureSize(int width, int height);
     void statusLine(const QString& text, bool late);
     void focusMeasured(int min, int value, int max);

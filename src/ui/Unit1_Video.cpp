@@ -101,11 +101,11 @@ void TForm1::StartVideoTask() {
         t->NativeWindow = quintptr(VideoPanel->winId());
 
     const int generation = ++m_videoGeneration;
-    connect(t, &VideoTSyncThread::sessionStarted, this, [this] {
+    connect(t, &VideoTSyncThread::sessionStarted, this, [this] { FPSTimer->start(1000); });
+    connect(t, &VideoTSyncThread::streaming, this, [this] {
         VideoButton->setText(QStringLiteral("Stop Video"));
         VideoButton->repaint();
         PhotoButton->setEnabled(true);
-        FPSTimer->start(1000);
     });
     connect(t, &VideoTSyncThread::pictureSize, this, [this](int w, int h) {
         m_videoAspect = h > 0 ? double(w) / h : 0;
