@@ -32,8 +32,9 @@ VideoOutput::~VideoOutput() {
         SDL_DestroyRenderer(m_renderer);
     if (m_window)
         SDL_DestroyWindow(m_window); // the wrapper only: the native window stays the panel's
+    // This thread is SDL's only user: all of it goes, its hints and event state too.
     if (m_sdl)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
 }
 
 void VideoOutput::Open(quintptr nativeWindow) {
