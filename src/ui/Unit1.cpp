@@ -61,6 +61,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+    StopVideoTask();
     StopUpdateTask();
     SetExchangeLogSink(nullptr);
 }
@@ -137,6 +138,7 @@ void TForm1::BuildFrame() {
     Form2 = new TForm2(this);
 
     ConnectFrame();
+    BuildVideoControls();
     SetExchangeLogSink(this);
 
     resize(1080, 640 + statusBar()->sizeHint().height());
@@ -244,7 +246,7 @@ void TForm1::BuildDeviceArea() {
     for (QPushButton* b : {ScanButton, Add, Import, Export, Sorting})
         bar->addWidget(b);
     bar->addStretch(1);
-    FocusLabel = Named<QLabel>("FocusLabel", QStringLiteral("5"));
+    FocusLabel = Named<QLabel>("FocusLabel", QStringLiteral("Precision: 50%"));
     FocusTrack = Named<QSlider>("FocusTrack", Qt::Horizontal);
     FocusTrack->setRange(5, 9);
     FocusTrack->setValue(5);

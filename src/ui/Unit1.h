@@ -8,6 +8,7 @@
 #include "Sections.h"
 #include "SystemPage.h"
 #include "TableString.h"
+#include "VideoShared.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -39,6 +40,10 @@ class QTcpSocket;
 class TForm2;
 class UdpSearch;
 class UpdateTSyncThread;
+class VideoTSyncThread;
+class VideoPanelWidget;
+class GradientBar;
+class ClickLabel;
 
 // The main window. Its implementation is spread over Unit1.cpp (frame, start-up,
 // shutdown, layout) and one Unit1_<Area>.cpp per area; each block below belongs to
@@ -608,6 +613,46 @@ private:
     // Asks a check still running to stop and waits for it (the window is closing).
     void StopUpdateTask();
     QPointer<QThread> m_updateRunning;
+
+    // ---- Unit1_Video.cpp: live video and the focus measure ---------------------------
+public:
+    VideoTSyncThread* VideoThread = nullptr; // the running video, or none
+    VideoShared Video;                       // the figures shared with it
+    VideoPanelWidget* VideoPanel = nullptr;  // exists while a video thread does
+    QLabel* VideoStatusPanel = nullptr;
+    GradientBar* SobelJvGradientProgressBar = nullptr;
+    ClickLabel* SobelLabel = nullptr;
+
+    void StartVideoTask();
+    void StopVideoTask();
+
+public slots:
+    void VideoButtonClick();
+    void PhotoButtonClick();
+    void FPSTimerTimer();
+    void FocusTrackChange(int position);
+    void SobelLabelDblClick();
+
+private:
+    void BuildVideoControls();
+    // Hands the current stream type and channel to a running video.
+    void VideoStreamChanged();
+    // The window's part of the video thread's end: the idle state again.
+    void VideoThreadEnded();
+    void KeepVideoAspect();
+    int m_videoGeneration = 0;
+    double m_videoAspect = 0; // picture width / height, 0 before the first picture
+
+    // ---- Unit1_Snapshots.cpp: snapshots and external viewers -------------------------
+public slots:
+    void GetSnapButtonClick();
+    void WebSnapButtonClick();
+    void RtspPlayButtonClick();
+
+private:
+    // Puts the chosen snapshot size into the device first when it differs; false when
+    // the exchange failed (the session is then closed).
+    bool SnapSizeStep();
 };
 
 // The makers' home page: the default of the "HomePage" setting (defined with the update).

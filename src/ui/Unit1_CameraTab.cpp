@@ -423,6 +423,9 @@ void TForm1::ChannelChange(int) {
         SetDefault(PageReset::Camera);
         TCP_UpdatePages();
     }
+    VideoStreamChanged();
 }
 
-void TForm1::StreamTypeChange(int) {}
+void TForm1::StreamTypeChange(int) {
+    VideoStreamChanged();
+}

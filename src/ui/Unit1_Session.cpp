@@ -200,6 +200,8 @@ void TForm1::IdTCPClientConnected() {
         ShowIdentity(id);
         TCP_UpdatePages();
         NormalCursor();
+        if (CheckStartVideoOnConnect->isChecked() && !VideoThread)
+            StartVideoTask();
     } catch (const std::exception& e) {
         ExchangeFailed(e);
     }
@@ -207,6 +209,7 @@ void TForm1::IdTCPClientConnected() {
 
 void TForm1::IdTCPClientDisconnected() {
     TimerKeepAlive->stop();
+    StopVideoTask();
     NormalCursor();
     SetDefault(PageReset::All);
     if (ActiveIndex >= 0 && ActiveIndex < TableStrings->Count())

@@ -112,6 +112,10 @@ bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
             setup.password = value;
         else if (key == QLatin1String("fixtures"))
             setup.fixtureDirs << value;
+        else if (key == QLatin1String("video"))
+            ok = (setup.video = value) == QLatin1String("h264") || value == QLatin1String("h265");
+        else if (key == QLatin1String("videofile"))
+            setup.videoFile = value;
         else
             return Fail(error, QStringLiteral("unknown device key '%1'").arg(key));
         if (!ok)
@@ -155,6 +159,8 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
                 faults.refuse.insert(value.left(colon), ret);
         } else if (key == QLatin1String("drop-after")) {
             ok = ToInt(value, 0, 0x7FFFFFFF, faults.dropAfter);
+        } else if (key == QLatin1String("stream-drop")) {
+            ok = ToInt(value, 0, 0x7FFFFFFF, faults.streamDropAfter);
         } else if (key == QLatin1String("delay")) {
             ok = ToInt(value, 0, 600000, faults.delayMs);
         } else if (key == QLatin1String("unrelated")) {

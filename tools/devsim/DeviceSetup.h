@@ -24,9 +24,11 @@ struct DeviceSetup {
     QHostAddress submask = QHostAddress(QStringLiteral("255.255.255.0"));
     int aliveInterval = 20; // seconds, given to the client at login; -1 ("none"): not given
     int runTimeMinutes = 149;
-    bool shortRunTime =
-        false; // "DeviceRunTime" without leading zeros ("0x3B"), as some firmware sends
+    // "DeviceRunTime" without leading zeros ("0x3B"), as some firmware sends it.
+    bool shortRunTime = false;
     QStringList fixtureDirs; // extra layers over the kind's own fixtures, by priority
+    QString video = QStringLiteral("h264"); // codec of the streams: h264 or h265
+    QString videoFile; // an elementary stream file sent (once) instead of the test picture
 };
 
 // The kinds the simulator knows and the fixture folders of each, bottom layer first.
@@ -34,9 +36,9 @@ QStringList KnownKinds();
 QStringList KindFixtureDirs(const QString& kind);
 
 // "camera,ip=127.0.0.2,tcp=34567,mac=..,sn=..,name=..,user=..,pass=..,gw=..,mask=..,
-//  alive=20,runtime=149,runtime-short,fixtures=DIR". Unset identity values get defaults derived
-//  from
-// the address. Returns false and sets `error` for an unknown kind or key or a bad value.
+//  alive=20,runtime=149,runtime-short,fixtures=DIR,video=h264|h265,videofile=PATH". Unset
+// identity values get defaults derived from the address. Returns false and sets `error`
+// for an unknown kind or key or a bad value.
 bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error);
 
 // Fills what the caller left empty (MAC, serial number, host name, gateway) from the
@@ -50,8 +52,9 @@ struct Faults {
     int delayMs = 0;              // every reply waits this long
     bool unrelatedBefore = false; // an unrelated packet goes before each reply
     enum class WrongVersion { None, Extra, Reply } wrongVersion = WrongVersion::None;
-    bool silentAll = false; // answer nothing at all
-    QSet<QString> silent;   // request names left unanswered
+    bool silentAll = false;   // answer nothing at all
+    QSet<QString> silent;     // request names left unanswered
+    int streamDropAfter = -1; // close a video connection after this many pictures
     // Instead of answering these requests, keep the line busy forever: packets with another
     // id (flood), or 20-byte headers that are not valid (garbage), every `floodMs`.
     QSet<QString> flood;

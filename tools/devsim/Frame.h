@@ -23,9 +23,13 @@ constexpr quint16 ConfigSet = 1040;
 constexpr quint16 ConfigGet = 1042;
 constexpr quint16 Ability = 1360;
 constexpr quint16 ChannelAbility = 1362;
+constexpr quint16 MonitorStart = 1410; // no reply: the connection carries the stream
+constexpr quint16 MonitorData = 1412;  // media packets of a started monitor
+constexpr quint16 MonitorClaim = 1413;
 constexpr quint16 Operation = 1450;
 constexpr quint16 AlarmReport = 1504; // pushed by the device on its own
 constexpr quint16 Search = 1530;
+constexpr quint16 Snapshot = 1560;
 constexpr quint16 AddressChange = 1532;
 } // namespace Msg
 

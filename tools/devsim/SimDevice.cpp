@@ -134,6 +134,11 @@ Answer SimDevice::handleTcp(const Request& r) {
         return set(r, body, name, r.session);
     case Msg::Operation:
         return operation(r, body, name, r.session);
+    case Msg::MonitorClaim:
+    case Msg::MonitorStart:
+        return monitor(r, body, name, r.session);
+    case Msg::Snapshot:
+        return snapshot(r, body, name, r.session);
     default:
         return reply(r, name, RetUnsupported, r.session);
     }

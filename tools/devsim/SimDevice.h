@@ -2,6 +2,7 @@
 
 #include "DeviceSetup.h"
 #include "Fixtures.h"
+#include "MediaSource.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -28,6 +29,8 @@ struct Answer {
     int ret = -1; // "Ret" of the reply, -1 when it has none
     QString note; // why a request was ignored
     bool newSession = false;
+    // A started monitor: the connection sends this stream from now on.
+    std::shared_ptr<const EncodedStream> stream;
 };
 
 // One simulated device: its identity, stored sections, live sessions and fault switches.
@@ -78,6 +81,9 @@ private:
     Answer set(const Request& r, const JValue& body, const QString& name, quint32 session);
     Answer operation(const Request& r, const JValue& body, const QString& name, quint32 session);
     Answer search(const Request& r) const;
+    // SimDeviceMedia.cpp: the live-video monitor and the snapshot.
+    Answer monitor(const Request& r, const JValue& body, const QString& name, quint32 session);
+    Answer snapshot(const Request& r, const JValue& body, const QString& name, quint32 session);
     Answer addressChange(const Request& r);
     // Takes the writable members of a sent "NetWork.NetCommon" object; false when a value
     // is not acceptable (nothing is changed then).

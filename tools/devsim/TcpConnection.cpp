@@ -2,6 +2,7 @@
 
 #include "Frame.h"
 #include "RequestLog.h"
+#include "StreamPusher.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -93,6 +94,10 @@ void TcpConnection::serve() {
         if (!a.note.isEmpty())
             e.insert(QStringLiteral("note"), a.note);
         m_log.append(e);
+        if (a.stream) // the monitor started: this connection carries the stream from now on
+            new StreamPusher(m_socket, a.stream, a.session, faults.streamDropAfter, this);
+        if (!a.reply)
+            continue;
         const QByteArray out = framesFor(a, faults);
         if (faults.trickle.contains(name)) {
             trickle(out, faults.trickleMs);

@@ -1,4 +1,5 @@
 // devsim: simulated cameras and recorders for tests and demonstrations.
+#include "MediaSource.h"
 #include "Simulator.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,8 @@ const char* const Usage =
 
 Simulates cameras and recorders, each on its own address: UDP search and address change
 on port 34569 (by broadcast on a namespaced network, to the sender on loopback), and on
-TCP login, keep-alive, abilities, identity and configuration sections.
+TCP login, keep-alive, abilities, identity, configuration sections, live video (H.264 or
+H.265, main stream 1280x720, sub-stream 640x360, 25 pictures a second) and JPEG snapshots.
 
   --device DEVICE  KIND[,key=value...]
       KIND         camera (1 channel), nvr4 (4 channels), nvr16 (16 channels)
@@ -29,6 +31,8 @@ TCP login, keep-alive, abilities, identity and configuration sections.
       alive=SECONDS|none runtime=MINUTES   keep-alive interval given at login (none: left
                                       out of the reply), running time
       fixtures=DIR  a folder of texts that override the kind's own (may repeat)
+      video=h264|h265      codec of the live video (default h264)
+      videofile=PATH       send this elementary stream file (once) as the live video
   --fault SWITCHES comma-separated, for the device before it (all devices when first):
       refuse=NAME:RET      answer requests named NAME with this "Ret" (NAME is the
                            "Name" member, or Login, AddressChange)
@@ -38,6 +42,7 @@ TCP login, keep-alive, abilities, identity and configuration sections.
       wrong-version=extra  send a stray header with wrong version bytes before each reply
       wrong-version=reply  send each reply with wrong version bytes
       silent / silent=NAME answer nothing / nothing to requests named NAME (also Search)
+      stream-drop=N        close a live-video connection after N pictures
   --log FILE       write every request as one JSON line to FILE
   --fixtures DIR   root of the fixture texts (default: TORVIN_TEST_FIXTURES, else the
                    installed texts, else the source tree's tests/fixtures)
@@ -103,6 +108,13 @@ int main(int argc, char** argv) {
             return Fail(error);
         sim.device(index).setFaults(faults[i]);
     }
+    // The streams are encoded before the devices answer, so the first video starts at once.
+    for (const devsim::DeviceSetup& s : std::as_const(setups))
+        if (s.videoFile.isEmpty())
+            for (const bool main : {true, false})
+                if (!devsim::SyntheticStream(s.video, main ? devsim::MainWidth : devsim::SubWidth,
+                                             main ? devsim::MainHeight : devsim::SubHeight, &error))
+                    QTextStream(stderr) << "devsim: no video: " << error << "\n";
     if (!sim.start(&error))
         return Fail(error);
 

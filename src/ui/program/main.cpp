@@ -4,6 +4,8 @@
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    // The video panel is a native window; its siblings need not be.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Torvin_LQ"));
     // Ties the window to the installed desktop entry and its icon.

@@ -1,0 +1,131 @@
+#include "VideoOutput.h"
+
+#include "Errors.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#ifdef TORVIN_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+SDL_Rect Sdl(const ViewRect& r) {
+    return SDL_Rect{r.x, r.y, r.w, r.h};
+}
+
+} // namespace
+
+VideoOutput::VideoOutput() = default;
+
+VideoOutput::~VideoOutput() {
+    if (m_picture)
+        SDL_DestroyTexture(m_picture);
+    if (m_focus)
+        SDL_DestroyTexture(m_focus);
+    if (m_renderer)
+        SDL_DestroyRenderer(m_renderer);
+    if (m_window)
+        SDL_DestroyWindow(m_window); // the wrapper only: the native window stays the panel's
+    // This thread is SDL's only user: all of it goes, its hints and event state too.
+    if (m_sdl)
+        SDL_Quit();
+}
+
+void VideoOutput::Open(quintptr nativeWindow) {
+    // The panel's window belongs to the toolkit: SDL must neither own nor resize it.
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw MessageError(QStringLiteral("gWindow not create"));
+    m_sdl = true;
+    m_window = SDL_CreateWindowFrom(reinterpret_cast<void*>(nativeWindow));
+    if (!m_window)
+        throw MessageError(QStringLiteral("gWindow not create"));
+#ifdef TORVIN_HAVE_X11
+    // SDL keeps the size it found unless its own connection hears of the changes.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XSelectInput(info.info.x11.display, info.info.x11.window, StructureNotifyMask);
+        XFlush(info.info.x11.display);
+    }
+#endif
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!m_renderer)
+        m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (!m_renderer)
+        throw MessageError(QStringLiteral("renderer not create"));
+}
+
+void VideoOutput::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+}
+
+void VideoOutput::UploadPicture(const AVFrame* p) {
+    if (!m_picture || p->width != m_width || p->height != m_height) {
+        if (m_picture)
+            SDL_DestroyTexture(m_picture);
+        if (m_focus)
+            SDL_DestroyTexture(m_focus);
+        m_picture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING,
+                                      p->width, p->height);
+        m_focus = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING,
+                                    p->width, p->height);
+        m_width = p->width;
+        m_height = p->height;
+    }
+    if (m_picture)
+        SDL_UpdateYUVTexture(m_picture, nullptr, p->data[0], p->linesize[0], p->data[1],
+                             p->linesize[1], p->data[2], p->linesize[2]);
+}
+
+void VideoOutput::UploadFocus(const uint8_t* edges, int lineSize, const AVFrame* p) {
+    if (m_focus)
+        SDL_UpdateYUVTexture(m_focus, nullptr, edges, lineSize, p->data[1], p->linesize[1],
+                             p->data[2], p->linesize[2]);
+}
+
+void VideoOutput::Draw(bool focus, const ViewRect& source, const ZoomPan& zoom, int pictureWidth) {
+    SDL_RenderClear(m_renderer);
+    const SDL_Rect src = Sdl(source);
+    SDL_RenderCopy(m_renderer, focus ? m_focus : m_picture, &src, nullptr);
+    if (zoom.Zoom == 1)
+        return;
+    int w = 0;
+    int h = 0;
+    OutputSize(&w, &h);
+    const ZoomPan::Inset in = zoom.InsetFor(w, h, pictureWidth);
+    const SDL_Rect frame = Sdl(in.frame);
+    const SDL_Rect picture = Sdl(in.picture);
+    const SDL_Rect outer = Sdl(in.outer);
+    const SDL_Rect inner = Sdl(in.inner);
+    SDL_SetRenderDrawColor(m_renderer, 128, 128, 128, 255);
+    SDL_RenderFillRect(m_renderer, &frame);
+    SDL_RenderCopy(m_renderer, m_picture, nullptr, &picture);
+    SDL_SetRenderDrawColor(m_renderer, 0, 255, 0, 255);
+    SDL_RenderDrawRect(m_renderer, &outer);
+    SDL_SetRenderDrawColor(m_renderer, 0, 200, 0, 255);
+    SDL_RenderDrawRect(m_renderer, &inner);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+}
+
+void VideoOutput::Present() {
+    SDL_RenderPresent(m_renderer);
+}
+
+void VideoOutput::OutputSize(int* w, int* h) const {
+    if (SDL_GetRendererOutputSize(m_renderer, w, h) != 0)
+        *w = *h = 0;
+}
+
+const char* VideoOutput::RendererName() const {
+    SDL_RendererInfo info;
+    return m_renderer && SDL_GetRendererInfo(m_renderer, &info) == 0 ? info.name : "";
+}

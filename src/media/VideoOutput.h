@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ZoomPan.h"
+
+#include <QtGlobal>
+
+struct AVFrame;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+
+// SDL's accelerated renderer on a native window that the window system gave us (the
+// video panel): two YV12 streaming textures, the picture and its edge image, drawn
+// through the zoomed window with the overview inset. Set up, used and released in one
+// thread.
+class VideoOutput {
+public:
+    VideoOutput();
+    ~VideoOutput(); // releases the renderer, the window wrapper and SDL
+    VideoOutput(const VideoOutput&) = delete;
+    VideoOutput& operator=(const VideoOutput&) = delete;
+
+    // Starts SDL's video and wraps the native window. Raises MessageError
+    // "gWindow not create" or "renderer not create".
+    void Open(quintptr nativeWindow);
+
+    // Lets SDL see the window's size changes; drops its other events (the mouse reaches
+    // us through the toolkit, which keeps the button presses for itself).
+    void PumpEvents();
+
+    // Makes both textures the picture's size (anew when it changed) and uploads it.
+    void UploadPicture(const AVFrame* picture);
+    // Uploads an edge image as the focus texture's luma, with the picture's chroma.
+    void UploadFocus(const uint8_t* edges, int lineSize, const AVFrame* picture);
+
+    // Clears and draws the picture (or the edge image) through `source`; with a zoom above
+    // 1 the overview inset follows. Present() shows it.
+    void Draw(bool focus, const ViewRect& source, const ZoomPan& zoom, int pictureWidth);
+    void Present();
+
+    // The drawable's size in pixels.
+    void OutputSize(int* w, int* h) const;
+    // The renderer's name ("opengl", "software", ...).
+    const char* RendererName() const;
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_picture = nullptr;
+    SDL_Texture* m_focus = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_sdl = false;
+};

@@ -1,0 +1,70 @@
+#include "VideoShared.h"
+
+void VideoShared::ResetSession() {
+    for (std::atomic<int>* v : {&Kbps, &Fps, &Gop, &FrameCount, &KeyFrameTicks, &DecodeTime,
+                                &DecodeTimeSum, &SobelMin, &SobelValue, &SobelMax})
+        v->store(0);
+    ByteCount.store(0);
+    SobelPeriod.store(5);
+}
+
+void StatisticsTick(VideoShared& s, bool sobel) {
+    const int fps = s.FrameCount.exchange(0);
+    s.Fps.store(fps);
+    s.Kbps.store(int(s.ByteCount.exchange(0) * 8 / 1024));
+    const int sum = s.DecodeTimeSum.exchange(0);
+    if (fps != 0)
+        s.DecodeTime.store(sum / fps);
+    s.KeyFrameTicks.fetch_add(1);
+    if (fps != 0 && sobel)
+        AdaptSobelPeriod(s);
+}
+
+void AdaptSobelPeriod(VideoShared& s) {
+    const int fps = s.Fps.load();
+    if (fps == 0)
+        return;
+    const int t = 1000 / fps;
+    const int decode = s.DecodeTime.load();
+    const int period = s.SobelPeriod.load();
+    if (t >= decode + decode / 4)
+        s.SobelPeriod.store(period > 0 ? period - 1 : 0);
+    else
+        s.SobelPeriod.store(period < 30 ? period + 1 : 30);
+}
+
+void TakeSobelValue(VideoShared& s, int value, int focusTrack) {
+    s.SobelValue.store(value);
+    if (value > s.SobelMax.load())
+        s.SobelMax.store(value);
+    s.SobelMin.store(int(qint64(s.SobelMax.load()) * focusTrack / 10));
+}
+
+QString FocusLabelText(int min, int value, int max) {
+    if (value == max)
+        return QStringLiteral("%1 . . . %2 . . . [%3]").arg(min).arg(max).arg(value);
+    if (min >= value)
+        return QStringLiteral("[%1] . . . %2 . . . %3").arg(value).arg(min).arg(max);
+    return QStringLiteral("%1 . . . [%2] . . . %3").arg(min).arg(value).arg(max);
+}
+
+QString FocusPrecisionText(int position) {
+    return QStringLiteral("Точность: ") + QString::number(position * 10) + u'%';
+}
+
+QString VideoStatusText(const QString& codec, int width, int height, int kbps, int fps, int gop,
+                        int decodeTime, int zoom) {
+    return QStringLiteral("%1, %2 x %3, %4 kbps, FPS: %5, GOP: %6, Decode: %7 ms, Zoom: x%8")
+        .arg(codec)
+        .arg(width)
+        .arg(height)
+        .arg(kbps)
+        .arg(fps)
+        .arg(gop)
+        .arg(decodeTime)
+        .arg(zoom);
+}
+
+bool VideoStatusLate(int fps, int decodeTime) {
+    return fps != 0 && 1000 / fps < decodeTime;
+}

@@ -1,0 +1,81 @@
+// Snapshots from the device, its web snapshot page and its RTSP stream in a player.
+#include "Unit1.h"
+
+#include "DatedFileName.h"
+#include "DeviceSession.h"
+#include "JsonText.h"
+#include "PasswordHash.h"
+#include "Prompts.h"
+#include "RetCode.h"
+#include "RetText.h"
+#include "Snapshots.h"
+#include "Widgets.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+
+bool TForm1::SnapSizeStep() {
+    try {
+        const auto ret =
+            SetSnapshotSize(*Session, SessionDevice().AVEnc_Encode, SnapSize->currentText());
+        if (!ret)
+            return true;
+        if (!IsSuccess(*ret))
+            prompts().Message(this, Prompts::Error, RefusalText(*ret));
+        else
+            LogStatusBar(QStringLiteral("Настройки успешно сохранены"));
+        return true;
+    } catch (const std::exception&) {
+        ExchangeFailed();
+        return false;
+    }
+}
+
+void TForm1::GetSnapButtonClick() {
+    if (!SessionOpen())
+        return;
+    BusyCursor();
+    if (!SnapSizeStep())
+        return;
+    Snapshot shot;
+    try {
+        shot = TakeSnapshot(*Session, Channel->currentIndex());
+    } catch (const std::exception&) {
+        ExchangeFailed();
+        return;
+    }
+    NormalCursor();
+    if (!shot.ret.isEmpty()) {
+        prompts().Message(this, Prompts::Error, RetText(ValueToInt(shot.ret)));
+        return;
+    }
+    const QString path =
+        DatedFileName(true, QStringLiteral("jpg"), HardWare->text(), CloudID->text());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(shot.jpeg) != shot.jpeg.size() ||
+        !file.commit()) {
+        prompts().Message(this, Prompts::Error, path + QStringLiteral(": ") + file.errorString());
+        return;
+    }
+    LogStatusBar(QStringLiteral("Файл снимка: ") + QFileInfo(path).fileName());
+    prompts().OpenWithDefault(path);
+}
+
+void TForm1::WebSnapButtonClick() {
+    if (SessionOpen() && !SnapSizeStep())
+        return;
+    prompts().OpenWithDefault(WebSnapAddress(IP->text(), HttpPort->text(),
+                                             Channel->currentIndex() + 1, User->text(),
+                                             PasswordHash(Password->text())));
+}
+
+void TForm1::RtspPlayButtonClick() {
+    if (!SessionOpen())
+        return;
+    prompts().StartProgram(
+        RtspPlayerProgram(),
+        {RtspAddress(IP->text(), RtspPort->text(), User->text(), PasswordHash(Password->text()),
+                     Channel->currentIndex() + 1, StreamType->currentIndex())});
+}

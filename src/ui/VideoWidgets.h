@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+struct VideoShared;
+
+// The panel the video thread draws into through SDL: a native window of its own that Qt
+// never paints. The mouse reaches SDL no more (the toolkit keeps the presses), so the
+// panel hands presses, moves and the wheel to the thread through the shared figures.
+class VideoPanelWidget : public QWidget {
+    Q_OBJECT
+public:
+    VideoPanelWidget(VideoShared& shared, QWidget* parent = nullptr);
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+signals:
+    void resized();
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    void resizeEvent(QResizeEvent*) override { emit resized(); }
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    VideoShared& m_shared;
+};
+
+// A label that reports double clicks.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override { emit doubleClicked(); }
+};
+
+// A progress bar filled with a gradient from red (minimum) to green (maximum).
+class GradientBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit GradientBar(QWidget* parent = nullptr);
+    void setMaximum(int v);
+    void setMinimum(int v);
+    void setPosition(int v);
+    int maximum() const { return m_max; }
+    int minimum() const { return m_min; }
+    int position() const { return m_position; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int m_min = 0;
+    int m_max = 100;
+    int m_position = 0;
+};

@@ -1,0 +1,402 @@
+// The media library on its own: the focus measure against its plain definition, the codec
+// rule of the decoder, the live-video connection, the photo encoder, the statistics and
+// the zoom geometry.
+#include "DevsimTestSupport.h"
+#include "FocusMeasure.h"
+#include "FocusReference.h"
+#include "JpegPhoto.h"
+#include "LoopbackPeer.h"
+#include "MediaSource.h"
+#include "MonitorConnection.h"
+#include "PasswordHash.h"
+#include "VideoDecoder.h"
+#include "VideoShared.h"
+#include "ZoomPan.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+struct Plane {
+    int lineSize = 0;
+    int height = 0;
+    std::vector<uint8_t> bytes;
+};
+
+Plane MakePlane(int lineSize, int height, const std::function<uint8_t(int x, int y)>& value) {
+    Plane p{lineSize, height, std::vector<uint8_t>(size_t(lineSize) * height)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < lineSize; ++x)
+            p.bytes[size_t(y) * lineSize + x] = value(x, y);
+    return p;
+}
+
+const QList<FocusKernel> AllKernels = {FocusKernel::Scalar, FocusKernel::Sse2, FocusKernel::Avx2,
+                                       FocusKernel::Auto};
+
+// Every edge byte and the result of each kernel equal the plain definition's.
+void CompareWithReference(const uint8_t* luma, int lineSize, int height, FocusWork& work) {
+    const FocusReferenceResult ref = FocusReference(luma, lineSize, height);
+    for (FocusKernel k : AllKernels) {
+        const int value = FocusMeasure(luma, lineSize, height, work, k);
+        QCOMPARE(value, ref.value);
+        QVERIFY2(work.edges == ref.bytes, FocusKernelName(k));
+    }
+}
+
+// The pictures of an encoded stream, decoded, with the number of failed packets.
+struct Decoded {
+    QList<AVFrame*> pictures;
+    QString codec;
+    int switches = 0;
+    int failed = 0;
+    ~Decoded() {
+        for (AVFrame* f : pictures)
+            av_frame_free(&f);
+    }
+};
+
+void Decode(const QList<QByteArray>& stream, Decoded& out) {
+    VideoDecoder d;
+    d.Open();
+    const auto keep = [&](const AVFrame* p, int) { out.pictures << av_frame_clone(p); };
+    for (const QByteArray& picture : stream)
+        d.Feed(picture.constData(), picture.size(), keep);
+    d.Flush(keep);
+    out.codec = d.CodecName();
+    out.switches = d.Switches();
+    out.failed = d.FailedPackets();
+}
+
+std::shared_ptr<const devsim::EncodedStream> Stream(const char* codec, int w, int h) {
+    QString error;
+    auto s = devsim::SyntheticStream(codec, w, h, &error);
+    if (!s)
+        qFatal("no %s stream: %s", codec, qPrintable(error));
+    return s;
+}
+
+// A P picture whose slice header is overwritten: the decoder refuses it.
+QByteArray Garbled(QByteArray picture) {
+    const qsizetype start = picture.indexOf(QByteArray("\x00\x00\x01", 3));
+    for (qsizetype i = start + 4; i < start + 16 && i < picture.size(); ++i)
+        picture[i] = char(0xFF);
+    return picture;
+}
+
+} // namespace
+
+class TestMedia : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QuietMediaLog(); }
+
+    void focusMeasureEqualsItsDefinition_data() {
+        QTest::addColumn<int>("lineSize");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("pattern");
+        // Widths around the vector block sizes, a padded 1080p line, planes too small to
+        // have an inner sample.
+        for (const QSize s : {QSize(1984, 1080), QSize(67, 9), QSize(34, 5), QSize(33, 4),
+                              QSize(18, 3), QSize(17, 17), QSize(3, 3), QSize(2, 8), QSize(1, 1)})
+            QTest::addRow("random %dx%d", s.width(), s.height())
+                << s.width() << s.height() << "random";
+        QTest::newRow("flat grey") << 97 << 31 << "flat";
+        QTest::newRow("checkerboard 1 px, magnitudes capped") << 130 << 20 << "checker1";
+        QTest::newRow("checkerboard 8 px") << 200 << 40 << "checker8";
+        QTest::newRow("vertical stripes") << 96 << 12 << "stripes";
+        QTest::newRow("diagonal ramp") << 257 << 33 << "ramp";
+    }
+
+    void focusMeasureEqualsItsDefinition() {
+        QFETCH(int, lineSize);
+        QFETCH(int, height);
+        QFETCH(QString, pattern);
+        QRandomGenerator rng(lineSize * 7919 + height);
+        const Plane p = MakePlane(lineSize, height, [&](int x, int y) -> uint8_t {
+            if (pattern == "random")
+                return uint8_t(rng.bounded(256));
+            if (pattern == "flat")
+                return 128;
+            if (pattern == "checker1")
+                return (x + y) % 2 ? 255 : 0;
+            if (pattern == "checker8")
+                return (x / 8 + y / 8) % 2 ? 220 : 30;
+            if (pattern == "stripes")
+                return x % 6 < 3 ? 200 : 50;
+            return uint8_t(x + 3 * y);
+        });
+        FocusWork work;
+        CompareWithReference(p.bytes.data(), lineSize, height, work);
+        if (pattern == "flat")
+            QCOMPARE(FocusMeasure(p.bytes.data(), lineSize, height, work), 0);
+    }
+
+    void focusMeasureOnDecodedPicturesWithPaddedLines() {
+        // 350 pixels wide: the decoder's lines are longer than the picture.
+        Decoded d;
+        Decode(Stream("h264", 350, 200)->pictures, d);
+        QVERIFY(d.pictures.size() >= 40);
+        FocusWork work;
+        for (const AVFrame* f : std::as_const(d.pictures).mid(0, 12)) {
+            QVERIFY(f->linesize[0] > f->width);
+            CompareWithReference(f->data[0], f->linesize[0], f->height, work);
+        }
+    }
+
+    void focusBufferReusedAfterASizeChange() {
+        // A large measure first: a smaller one must not see any of its magnitudes.
+        QRandomGenerator rng(5);
+        const Plane big = MakePlane(640, 48, [&](int, int) { return uint8_t(rng.bounded(256)); });
+        const Plane small = MakePlane(100, 30, [&](int, int) { return uint8_t(rng.bounded(256)); });
+        FocusWork work;
+        FocusMeasure(big.bytes.data(), big.lineSize, big.height, work);
+        CompareWithReference(small.bytes.data(), small.lineSize, small.height, work);
+    }
+
+    void h265StreamSwitchesAfterTheFirstFailure() {
+        const auto s = Stream("h265", devsim::SubWidth, devsim::SubHeight);
+        Decoded d;
+        Decode(s->pictures, d);
+        QCOMPARE(d.codec, QString("hevc"));
+        QCOMPARE(d.switches, 1);
+        // From the start of the stream: the bytes the H.264 attempt used are not lost.
+        QCOMPARE(d.pictures.size(), s->pictures.size());
+        QCOMPARE(d.pictures.first()->width, devsim::SubWidth);
+    }
+
+    void damagedPictureDoesNotSwitchAWorkingCodec() {
+        QList<QByteArray> pictures = Stream("h264", devsim::SubWidth, devsim::SubHeight)->pictures;
+        pictures[10] = Garbled(pictures[10]);
+        Decoded d;
+        Decode(pictures, d);
+        QVERIFY2(d.failed >= 1, "the damaged picture did not fail to decode");
+        QCOMPARE(d.codec, QString("h264"));
+        QCOMPARE(d.switches, 0);
+        // Every picture but the damaged one still comes out.
+        QVERIFY2(d.pictures.size() >= pictures.size() - 1,
+                 qPrintable(QString::number(d.pictures.size())));
+    }
+
+    void decoderGivesUpACodecWhenPicturesKeepFailing() {
+        // The camera's codec changed under a running decoder: H.264 pictures, then H.265.
+        QList<QByteArray> stream = Stream("h264", devsim::SubWidth, devsim::SubHeight)->pictures;
+        const auto h265 = Stream("h265", devsim::SubWidth, devsim::SubHeight)->pictures;
+        for (int round = 0; round < 3; ++round)
+            stream += h265;
+        Decoded d;
+        Decode(stream, d);
+        QCOMPARE(d.codec, QString("hevc"));
+        QVERIFY(d.pictures.size() > 50 + 20);
+    }
+
+    void monitorConnectionSpeaksAndReadsPackets() {
+        const QByteArray login = R"({ "Ret" : 100, "SessionID" : "0x0000000B" })";
+        LoopbackPeer peer({LoopbackPeer::ReadRequest(),
+                           LoopbackPeer::Send(LoopbackPeer::Reply(0xE9, 0x03, login)),
+                           LoopbackPeer::ReadRequest(),
+                           LoopbackPeer::Send(LoopbackPeer::Reply(0x86, 0x05, "{ \"Ret\" : 100 }")),
+                           LoopbackPeer::ReadRequest(),
+                           // A header that is not FF 01 is dropped with no payload read.
+                           LoopbackPeer::Send(LoopbackPeer::Reply(0x84, 0x05, "", 0x00)),
+                           LoopbackPeer::Send(LoopbackPeer::Reply(0x84, 0x05, "ABCDEFGH"))});
+        MonitorConnection c;
+        MonitorTarget t;
+        t.host = "127.0.0.1";
+        t.port = peer.port();
+        t.user = "admin";
+        t.passHash = PasswordHash("pw");
+        t.streamType = "Extra1";
+        t.channel = 2;
+        c.Open(t);
+        QCOMPARE(c.ReadPacket(), QByteArray());
+        QCOMPARE(c.ReadPacket(), QByteArray("ABCDEFGH"));
+        const QList<QByteArray> r = peer.requests();
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(r[1].mid(14, 2), QByteArray("\x85\x05"));
+        QCOMPARE(
+            r[1].mid(20),
+            QByteArray("{ \"Name\" : \"OPMonitor\", \"OPMonitor\" : { \"Action\" : \"Claim\", "
+                       "\"Parameter\" : "
+                       "{ \"Channel\" : 2, \"CombinMode\" : \"NONE\", \"StreamType\" : \"Extra1\", "
+                       "\"TransMode\" : \"TCP\" } }, \"SessionID\" : \"0x0000000B\" }"));
+        QCOMPARE(r[2].mid(14, 2), QByteArray("\x82\x05"));
+        QVERIFY(r[2].contains("\"Action\" : \"Start\""));
+        QCOMPARE(r[2].mid(4, 4), QByteArray("\x0B\x00\x00\x00", 4));
+    }
+
+    void monitorConnectionFailures_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("faults");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("wrong password") << "camera,ip=127.0.0.91,tcp=0,pass=pw"
+                                        << ""
+                                        << "nope"
+                                        << "Login error";
+        QTest::newRow("claim refused") << "camera,ip=127.0.0.92,tcp=0,pass=pw"
+                                       << "refuse=OPMonitor:607"
+                                       << "pw"
+                                       << "Claim error";
+        QTest::newRow("no device") << ""
+                                   << ""
+                                   << "pw"
+                                   << "Нет подключения";
+    }
+
+    void monitorConnectionFailures() {
+        QFETCH(QString, device);
+        QFETCH(QString, faults);
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        devsim::Simulator sim;
+        MonitorTarget t;
+        t.host = "127.0.0.93";
+        t.port = 9; // nothing listens there
+        t.connectTimeout = 500;
+        if (!device.isEmpty()) {
+            const int d = AddDevice(sim, device);
+            sim.device(d).setFaults(FaultsOf(faults));
+            VERIFY_STARTS(sim);
+            t.host = sim.device(d).address().toString();
+            t.port = sim.device(d).tcpPort();
+        }
+        t.user = "admin";
+        t.passHash = PasswordHash(password);
+        MonitorConnection c;
+        try {
+            c.Open(t);
+            QFAIL("opened");
+        } catch (const MessageError& e) {
+            QCOMPARE(e.message(), error);
+        }
+    }
+
+    void photoIsAJpegOfThePicture() {
+        Decoded d;
+        Decode(Stream("h264", 350, 200)->pictures, d);
+        QVERIFY(!d.pictures.isEmpty());
+        QString error;
+        const QByteArray jpeg = EncodeJpeg(d.pictures[5], &error);
+        QVERIFY2(!jpeg.isEmpty(), qPrintable(error));
+        const QImage img = QImage::fromData(jpeg, "JPEG");
+        QCOMPARE(img.size(), QSize(350, 200));
+        // The checkerboard's dark and light squares survive: the photo is sharp.
+        const int light = qGray(img.pixel(24, 24));
+        const int dark = qGray(img.pixel(24 + 48, 24));
+        QVERIFY2(qAbs(light - dark) > 80, qPrintable(QString("%1 %2").arg(light).arg(dark)));
+
+        QTemporaryDir dir;
+        QVERIFY(SaveFrameJpeg(d.pictures[5], dir.filePath("p.jpg"), &error));
+        QVERIFY(!SaveFrameJpeg(d.pictures[5], dir.filePath("no/such/folder/p.jpg"), &error));
+        QCOMPARE(error, QString("File not create"));
+    }
+
+    void statisticsTick() {
+        VideoShared s;
+        s.FrameCount = 25;
+        s.ByteCount = 128 * 1024;
+        s.DecodeTimeSum = 250;
+        s.KeyFrameTicks = 2;
+        StatisticsTick(s, false);
+        QCOMPARE(s.Fps.load(), 25);
+        QCOMPARE(s.Kbps.load(), 1024);
+        QCOMPARE(s.DecodeTime.load(), 10);
+        QCOMPARE(s.KeyFrameTicks.load(), 3);
+        QCOMPARE(s.FrameCount.load() + int(s.ByteCount.load()) + s.DecodeTimeSum.load(), 0);
+        // A second without pictures keeps the last decode time.
+        StatisticsTick(s, true);
+        QCOMPARE(s.Fps.load(), 0);
+        QCOMPARE(s.DecodeTime.load(), 10);
+        QCOMPARE(s.SobelPeriod.load(), 5);
+    }
+
+    void sobelPeriodAdapts_data() {
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<int>("decodeTime");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("time to spare") << 25 << 20 << 5 << 4; // 40 >= 20 + 5
+        QTest::newRow("just enough") << 25 << 32 << 5 << 4;   // 40 >= 32 + 8
+        QTest::newRow("too slow") << 25 << 33 << 5 << 6;      // 40 < 33 + 8
+        QTest::newRow("floor 0") << 25 << 1 << 0 << 0;
+        QTest::newRow("ceiling 30") << 25 << 100 << 30 << 30;
+    }
+
+    void sobelPeriodAdapts() {
+        QFETCH(int, fps);
+        QFETCH(int, decodeTime);
+        QFETCH(int, period);
+        QFETCH(int, expected);
+        VideoShared s;
+        s.Fps = fps;
+        s.DecodeTime = decodeTime;
+        s.SobelPeriod = period;
+        AdaptSobelPeriod(s);
+        QCOMPARE(s.SobelPeriod.load(), expected);
+    }
+
+    void focusLabelAndThreshold() {
+        VideoShared s;
+        TakeSobelValue(s, 40, 9);
+        QCOMPARE(FocusLabelText(s.SobelMin, s.SobelValue, s.SobelMax),
+                 QString("36 . . . 40 . . . [40]"));
+        TakeSobelValue(s, 30, 9); // below 90 % of the best
+        QCOMPARE(FocusLabelText(s.SobelMin, s.SobelValue, s.SobelMax),
+                 QString("[30] . . . 36 . . . 40"));
+        TakeSobelValue(s, 38, 9);
+        QCOMPARE(FocusLabelText(s.SobelMin, s.SobelValue, s.SobelMax),
+                 QString("36 . . . [38] . . . 40"));
+        // After a reset (double click) the next value is the best again.
+        s.SobelMin = s.SobelValue = s.SobelMax = 0;
+        TakeSobelValue(s, 12, 5);
+        QCOMPARE(FocusLabelText(s.SobelMin, s.SobelValue, s.SobelMax),
+                 QString("6 . . . 12 . . . [12]"));
+        QCOMPARE(FocusLabelText(0, 0, 0), QString("0 . . . 0 . . . [0]"));
+        QCOMPARE(FocusPrecisionText(5), QString("Точность: 50%"));
+        QCOMPARE(VideoStatusText("h264", 1280, 720, 756, 25, 1, 8, 2),
+                 QString("h264, 1280 x 720, 756 kbps, FPS: 25, GOP: 1, Decode: 8 ms, Zoom: x2"));
+        QVERIFY(VideoStatusLate(25, 41) && !VideoStatusLate(25, 40) && !VideoStatusLate(0, 99));
+    }
+
+    void zoomAndPan() {
+        ZoomPan z;
+        z.Wheel(-1);
+        QCOMPARE(z.Zoom, 1);
+        for (int i = 0; i < 10; ++i)
+            z.Wheel(1);
+        QCOMPARE(z.Zoom, 8);
+        z.Wheel(-6);
+        QCOMPARE(z.Zoom, 2);
+        QCOMPARE(z.Source(1280, 720), (ViewRect{0, 0, 640, 360}));
+        // A held drag keeps moving the window each picture, opposite to the mouse.
+        z.Press(100, 100);
+        z.Move(90, 95);
+        QCOMPARE(z.Source(1280, 720), (ViewRect{10, 5, 640, 360}));
+        QCOMPARE(z.Source(1280, 720), (ViewRect{20, 10, 640, 360}));
+        // ... and never out of the picture.
+        z.Move(-5000, -5000);
+        QCOMPARE(z.Source(1280, 720), (ViewRect{640, 360, 640, 360}));
+        z.Release();
+        QCOMPARE(z.Source(1280, 720), (ViewRect{640, 360, 640, 360}));
+        QVERIFY(!z.Pressed && z.DragX == 0 && z.DragY == 0);
+
+        // The inset of a 640 x 360 panel, zoom 2, window at the bottom right.
+        const ZoomPan::Inset in = z.InsetFor(640, 360, 1280);
+        QCOMPARE(in.frame, (ViewRect{0, 0, 164, 94}));
+        QCOMPARE(in.picture, (ViewRect{2, 2, 160, 90}));
+        QCOMPARE(in.outer, (ViewRect{82, 47, 80, 45}));
+        QCOMPARE(in.inner, (ViewRect{83, 48, 78, 43}));
+    }
+};
+
+QTEST_MAIN(TestMedia)
+#include "tst_media.moc"
