@@ -1,5 +1,7 @@
 #include "Widgets.h"
 
+#include "Errors.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -46,4 +48,13 @@ QComboBox* PickList(const char* name, const QStringList& items) {
 void RefuseQuoteBreakers(QLineEdit* edit) {
     static const QRegularExpression plain(QStringLiteral("[^\"\\\\]*"));
     edit->setValidator(new QRegularExpressionValidator(plain, edit));
+}
+
+int WholeNumber(const QLineEdit* edit) {
+    bool ok = false;
+    const int v = edit->text().toInt(&ok);
+    if (!ok)
+        throw ConversionError(
+            QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+    return v;
 }

@@ -38,5 +38,8 @@ void AddLabelled(QGridLayout* grid, int row, int column, QWidget* control, const
 // backslash would end or escape the value early, so the field does not take them.
 void RefuseQuoteBreakers(QLineEdit* edit);
 
+// The whole number a settings edit holds; raises ConversionError for any other text.
+int WholeNumber(const QLineEdit* edit);
+
 // A drop-down list that can only be chosen from, with its items.
 QComboBox* PickList(const char* name, const QStringList& items = {});

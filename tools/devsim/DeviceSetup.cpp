@@ -98,6 +98,8 @@ bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
                                                 : ToInt(value, 0, 3600, setup.aliveInterval);
         else if (key == QLatin1String("runtime"))
             ok = ToInt(value, 0, 0x7FFFFFFF, setup.runTimeMinutes);
+        else if (key == QLatin1String("reboot"))
+            ok = ToInt(value, 0, 600000, setup.rebootPauseMs);
         else if (key == QLatin1String("mac"))
             setup.mac = value;
         else if (key == QLatin1String("sn"))
@@ -164,6 +166,9 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
                 faults.wrongVersion = Faults::WrongVersion::Reply;
             else
                 ok = false;
+        } else if (key == QLatin1String("foreign-reply")) {
+            faults.foreignReplyRet = 106;
+            ok = value.isEmpty() || ToInt(value, 0, 0x7FFFFFFF, faults.foreignReplyRet);
         } else if (key == QLatin1String("silent")) {
             if (value.isEmpty())
                 faults.silentAll = true;

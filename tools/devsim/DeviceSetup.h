@@ -24,7 +24,8 @@ struct DeviceSetup {
     QHostAddress submask = QHostAddress(QStringLiteral("255.255.255.0"));
     int aliveInterval = 20; // seconds, given to the client at login; -1 ("none"): not given
     int runTimeMinutes = 149;
-    QStringList fixtureDirs; // extra layers over the kind's own fixtures, by priority
+    int rebootPauseMs = 1000; // after a reboot the device is away this long
+    QStringList fixtureDirs;  // extra layers over the kind's own fixtures, by priority
 };
 
 // The kinds the simulator knows and the fixture folders of each, bottom layer first.
@@ -32,7 +33,7 @@ QStringList KnownKinds();
 QStringList KindFixtureDirs(const QString& kind);
 
 // "camera,ip=127.0.0.2,tcp=34567,mac=..,sn=..,name=..,user=..,pass=..,gw=..,mask=..,
-//  alive=20,runtime=149,fixtures=DIR". Unset identity values get defaults derived from
+//  alive=20,runtime=149,reboot=1000,fixtures=DIR". Unset identity values get defaults derived from
 // the address. Returns false and sets `error` for an unknown kind or key or a bad value.
 bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error);
 
@@ -49,13 +50,16 @@ struct Faults {
     enum class WrongVersion { None, Extra, Reply } wrongVersion = WrongVersion::None;
     bool silentAll = false; // answer nothing at all
     QSet<QString> silent;   // request names left unanswered
+    // An address change is first answered as if another PC had asked (its hardware address
+    // in "DvrMac") with this "Ret", then as usual; -1: off.
+    int foreignReplyRet = -1;
 
     bool isSilent(const QString& name) const { return silentAll || silent.contains(name); }
 };
 
 // One "--fault" argument: comma-separated switches such as "refuse=Camera.Param.[0]:107",
 // "drop-after=3", "delay=500", "unrelated", "wrong-version=extra|reply", "silent",
-// "silent=KeepAlive". Adds to `faults`.
+// "silent=KeepAlive", "foreign-reply" or "foreign-reply=106". Adds to `faults`.
 bool ParseFaults(const QString& text, Faults& faults, QString* error);
 
 } // namespace devsim

@@ -24,6 +24,7 @@ constexpr quint16 ConfigGet = 1042;
 constexpr quint16 Ability = 1360;
 constexpr quint16 ChannelAbility = 1362;
 constexpr quint16 Operation = 1450;
+constexpr quint16 SetPassword = 1488;
 constexpr quint16 AlarmReport = 1504; // pushed by the device on its own
 constexpr quint16 Search = 1530;
 constexpr quint16 AddressChange = 1532;

@@ -1,0 +1,87 @@
+#include "DeviceRun.h"
+
+#include "Clock.h"
+#include "DeviceSession.h"
+#include "Errors.h"
+#include "JsonText.h"
+#include "TableString.h"
+
+DeviceTarget TargetOf(const TableString& entry) {
+    const QString& text = entry.NetWork_NetCommon_udp;
+    DeviceTarget t;
+    t.host = HexToIP(KeyValue(text, "HostIP"));
+    const QString port = KeyValue(text, "TCPPort");
+    bool ok = false;
+    const uint value = port.toUInt(&ok);
+    if (!ok || value > 65535)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(port));
+    t.port = quint16(value);
+    return t;
+}
+
+std::optional<qint32> DeviceOutcome::RetCode() const {
+    return RetValue(ret);
+}
+
+QString NoAnswerText() {
+    return QStringLiteral("Устройство не отвечает");
+}
+
+DeviceOutcome FailedOutcome(const QString& text) {
+    DeviceOutcome out;
+    out.stage = DeviceOutcome::Refused;
+    out.text = text;
+    out.time = LocalNow();
+    return out;
+}
+
+DeviceOutcome RunOnDevice(DeviceSession& session, const DeviceTarget& target,
+                          const DeviceLogin& login,
+                          const std::function<OpResult(DeviceSession&)>& op,
+                          const std::function<void(const QString& sessionId)>& loggedIn) {
+    DeviceOutcome out;
+    auto finish = [&out](DeviceOutcome::Stage stage, const QString& ret, const QString& text) {
+        out.stage = stage;
+        out.ret = ret;
+        out.text = text;
+        out.time = LocalNow();
+        return out;
+    };
+    QString error;
+    if (!session.Connect(target.host, target.port, login.connectTimeoutMs, login.readTimeoutMs,
+                         &error))
+        return finish(DeviceOutcome::NoAnswer, QString(), NoAnswerText());
+    try {
+        const DeviceSession::Login l = OpenLogin(session, login.user, login.password);
+        if (!IsSuccess(l.ret))
+            return finish(DeviceOutcome::LoginRefused, l.ret, RefusalText(l.ret));
+        if (loggedIn)
+            loggedIn(l.sessionId);
+        const OpResult r = op(session);
+        return finish(r.ok() ? DeviceOutcome::Done : DeviceOutcome::Refused, r.ret, r.text);
+    } catch (const ExchangeError&) {
+        return finish(DeviceOutcome::NoAnswer, QString(), NoAnswerText());
+    } catch (const ConversionError& e) {
+        // A session id or return code the device garbled: it answered, but not usably.
+        return finish(DeviceOutcome::Refused, QString(), e.message());
+    }
+}
+
+void RunSummary::AddError(const DeviceTarget& target, const QString& text) {
+    ++errors;
+    errorLines += u'\r' + target.host + QStringLiteral(": ") + QString::number(target.port) +
+                  QStringLiteral(" - ") + text;
+}
+
+QString RunSummary::PasswordText() const {
+    return QStringLiteral("Выбрано устройств: ") + QString::number(selected) +
+           QStringLiteral("\rВыполнено успешно: ") + QString::number(done) +
+           QStringLiteral("\rОбнаружены ошибки: ") + QString::number(errors) + errorLines;
+}
+
+QString RunSummary::RenumberText() const {
+    return QStringLiteral("Выбрано устройств: ") + QString::number(selected) +
+           QStringLiteral("\rПропущено: ") + QString::number(skipped) +
+           QStringLiteral("\rВыполнено успешно: ") + QString::number(done) +
+           QStringLiteral("\rОбнаружены ошибки: ") + QString::number(errors);
+}
