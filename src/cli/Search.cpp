@@ -53,6 +53,27 @@ void PrintJson(const QList<TableString>& list, QTextStream& out) {
 
 } // namespace
 
+bool SearchLan(const QString& local, int count, int timeout, QList<TableString>& found,
+               QString* error) {
+    UdpSearch search;
+    if (!search.StartListening(error))
+        return false;
+    QObject::connect(&search, &UdpSearch::datagramReceived,
+                     [&found](const QByteArray& d, const QHostAddress& from, quint16 port) {
+                         UdpSearch::HandleReply(found, d, from, port);
+                     });
+    QEventLoop done;
+    QObject::connect(search.Timer(), &QTimer::timeout, &done, &QEventLoop::quit);
+    search.Timer()->start(timeout);
+    if (!search.SendRequests(local, count, error))
+        return false;
+    if (search.Timer()->isActive())
+        done.exec();
+    search.Timer()->stop();
+    search.StopListening();
+    return true;
+}
+
 int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
     QString local;
     QString format = QStringLiteral("table");
@@ -82,28 +103,12 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
         ++i;
     }
 
-    UdpSearch search;
     QList<TableString> found;
     QString error;
-    if (!search.StartListening(&error)) {
+    if (!SearchLan(local, count, timeout, found, &error)) {
         err << "torvin-lq-cli search: " << error << '\n';
         return 1;
     }
-    QObject::connect(&search, &UdpSearch::datagramReceived,
-                     [&found](const QByteArray& d, const QHostAddress& from, quint16 port) {
-                         UdpSearch::HandleReply(found, d, from, port);
-                     });
-    QEventLoop done;
-    QObject::connect(search.Timer(), &QTimer::timeout, &done, &QEventLoop::quit);
-    search.Timer()->start(timeout);
-    if (!search.SendRequests(local, count, &error)) {
-        err << "torvin-lq-cli search: " << error << '\n';
-        return 1;
-    }
-    if (search.Timer()->isActive())
-        done.exec();
-    search.Timer()->stop();
-    search.StopListening();
 
     SortByAddress(found);
     if (format == QLatin1String("json"))

@@ -22,9 +22,21 @@ const char* const Usage =
     "      which abilities it reports.\n"
     "  get ADDR[:PORT] SECTION... [--user U] [--password P] [--format text|json]\n"
     "      print each named configuration section exactly as the device sent it.\n"
+    "  passwd ADDR[:PORT]... [--list FILE] [--user U] --password OLD --new-password NEW --yes\n"
+    "  reboot ADDR[:PORT]... [--list FILE] [--user U] [--password P] --yes\n"
+    "  timesync ADDR[:PORT]... [--list FILE] [--user U] [--password P] --yes\n"
+    "      change the password, restart, or set the clock to this PC's time, on every\n"
+    "      device given (and those of the list file); --parallel N works on up to N at\n"
+    "      once, --format json prints one object per device and line.\n"
+    "  reset ADDR[:PORT] --groups NAME,... [--user U] [--password P] --yes\n"
+    "      return groups of the device's settings to factory values.\n"
+    "  renumber --start IP --list FILE [--local ADDR] --yes [--verify]\n"
+    "      give the list's devices (by MAC) consecutive addresses over UDP.\n"
+    "      COMMAND --help tells more.\n"
     "  common options: --connect-timeout MS, --read-timeout MS (3000 each)\n"
     "\n"
-    "exit status: 0 done, 1 the device or the network refused, 2 bad usage.\n";
+    "exit status: 0 done, 1 the device or the network refused, 2 bad usage,\n"
+    "3 some of several devices failed.\n";
 
 } // namespace
 
@@ -50,6 +62,16 @@ int main(int argc, char* argv[]) {
         return RunInfo(args, out, err);
     if (command == QLatin1String("get"))
         return RunGet(args, out, err);
+    if (command == QLatin1String("passwd"))
+        return RunPasswd(args, out, err);
+    if (command == QLatin1String("reboot"))
+        return RunReboot(args, out, err);
+    if (command == QLatin1String("timesync"))
+        return RunTimeSync(args, out, err);
+    if (command == QLatin1String("reset"))
+        return RunReset(args, out, err);
+    if (command == QLatin1String("renumber"))
+        return RunRenumber(args, out, err);
     err << "torvin-lq-cli: unknown command '" << command << "'\n" << Usage;
     return 2;
 }

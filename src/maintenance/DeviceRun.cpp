@@ -6,6 +6,11 @@
 #include "JsonText.h"
 #include "TableString.h"
 
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <vector>
+
 DeviceTarget TargetOf(const TableString& entry) {
     const QString& text = entry.NetWork_NetCommon_udp;
     DeviceTarget t;
@@ -38,7 +43,7 @@ DeviceOutcome FailedOutcome(const QString& text) {
 DeviceOutcome RunOnDevice(DeviceSession& session, const DeviceTarget& target,
                           const DeviceLogin& login,
                           const std::function<OpResult(DeviceSession&)>& op,
-                          const std::function<void(const QString& sessionId)>& loggedIn) {
+                          const std::function<void(const DeviceSession::Login&)>& loggedIn) {
     DeviceOutcome out;
     auto finish = [&out](DeviceOutcome::Stage stage, const QString& ret, const QString& text) {
         out.stage = stage;
@@ -56,7 +61,7 @@ DeviceOutcome RunOnDevice(DeviceSession& session, const DeviceTarget& target,
         if (!IsSuccess(l.ret))
             return finish(DeviceOutcome::LoginRefused, l.ret, RefusalText(l.ret));
         if (loggedIn)
-            loggedIn(l.sessionId);
+            loggedIn(l);
         const OpResult r = op(session);
         return finish(r.ok() ? DeviceOutcome::Done : DeviceOutcome::Refused, r.ret, r.text);
     } catch (const ExchangeError&) {
@@ -84,4 +89,36 @@ QString RunSummary::RenumberText() const {
            QStringLiteral("\rПропущено: ") + QString::number(skipped) +
            QStringLiteral("\rВыполнено успешно: ") + QString::number(done) +
            QStringLiteral("\rОбнаружены ошибки: ") + QString::number(errors);
+}
+
+void RunInOrder(int count, int parallel, const std::function<DeviceOutcome(int)>& work,
+                const std::function<void(int, const DeviceOutcome&)>& report) {
+    if (parallel <= 1) {
+        for (int i = 0; i < count; ++i)
+            report(i, work(i));
+        return;
+    }
+    std::vector<std::optional<DeviceOutcome>> outcomes(size_t(qMax(count, 0)));
+    QMutex mutex;
+    QWaitCondition arrived;
+    QThreadPool pool;
+    pool.setMaxThreadCount(parallel);
+    for (int i = 0; i < count; ++i)
+        pool.start([&, i] {
+            DeviceOutcome out = work(i);
+            QMutexLocker lock(&mutex);
+            outcomes[size_t(i)] = std::move(out);
+            arrived.wakeAll();
+        });
+    for (int i = 0; i < count; ++i) {
+        DeviceOutcome out;
+        {
+            QMutexLocker lock(&mutex);
+            while (!outcomes[size_t(i)])
+                arrived.wait(&mutex);
+            out = *outcomes[size_t(i)];
+        }
+        report(i, out);
+    }
+    pool.waitForDone();
 }

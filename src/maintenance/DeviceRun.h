@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceSession.h"
 #include "Maintenance.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <functional>
 #include <optional>
 
-class DeviceSession;
 struct TableString;
 
 // One device a run over several devices works on, reached over its own short session.
@@ -52,13 +52,19 @@ struct DeviceLogin {
 };
 
 // Connects `session` (a private one, without hooks) to `target`, logs in and runs `op` on
-// it. `loggedIn` gets the session id once the login succeeded. The connection is left as
-// it is: the caller disconnects when it is done with the device (after its questions).
-// Exchange failures and malformed device texts come back as outcomes, never raised.
+// it. `loggedIn` gets the login answer once it succeeded. The connection is left as it is:
+// the caller disconnects when it is done with the device (after its questions). Exchange
+// failures and malformed device texts come back as outcomes, never raised.
 DeviceOutcome RunOnDevice(DeviceSession& session, const DeviceTarget& target,
                           const DeviceLogin& login,
                           const std::function<OpResult(DeviceSession&)>& op,
-                          const std::function<void(const QString& sessionId)>& loggedIn = {});
+                          const std::function<void(const DeviceSession::Login&)>& loggedIn = {});
+
+// Works on `count` devices, up to `parallel` at once: `work(i)` runs on a thread of its own
+// (on the calling thread when only one at a time). `report` runs on the calling thread with
+// the outcomes in index order, each as soon as it and every one before it are in.
+void RunInOrder(int count, int parallel, const std::function<DeviceOutcome(int)>& work,
+                const std::function<void(int, const DeviceOutcome&)>& report);
 
 // The counters of a run over the ticked devices and the summary texts it ends with.
 struct RunSummary {

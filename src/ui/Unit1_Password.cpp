@@ -101,9 +101,9 @@ void TForm1::ChangePasswordBulk() {
             prompts().Message(this, Prompts::Error, e.message());
             return;
         }
-        const DeviceOutcome outcome =
-            RunOnDevice(run.Session(), target, login, change,
-                        [this](const QString& id) { SetPanelText(Panel::SessionId, id); });
+        const DeviceOutcome outcome = RunOnDevice(
+            run.Session(), target, login, change,
+            [this](const DeviceSession::Login& l) { SetPanelText(Panel::SessionId, l.sessionId); });
         run.Result(row, target.Text(), outcome);
         const QString caption = target.Text();
         switch (outcome.stage) {
