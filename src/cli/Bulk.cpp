@@ -254,7 +254,8 @@ int RunOverTargets(const Command& c, const QList<DeviceTarget>& targets,
                 ++summary.done;
             else
                 summary.AddError(targets[i], o.text);
-        });
+        },
+        RepeatsOf(targets));
     report.Summary(summary.PasswordText());
     return summary.errors == 0 ? ExitDone : ExitSomeFailed;
 }

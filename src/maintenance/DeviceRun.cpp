@@ -6,6 +6,7 @@
 #include "JsonText.h"
 #include "TableString.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -92,7 +93,8 @@ QString RunSummary::RenumberText() const {
 }
 
 void RunInOrder(int count, int parallel, const std::function<DeviceOutcome(int)>& work,
-                const std::function<void(int, const DeviceOutcome&)>& report) {
+                const std::function<void(int, const DeviceOutcome&)>& report,
+                const QList<int>& follows) {
     if (parallel <= 1) {
         for (int i = 0; i < count; ++i)
             report(i, work(i));
@@ -105,6 +107,12 @@ void RunInOrder(int count, int parallel, const std::function<DeviceOutcome(int)>
     pool.setMaxThreadCount(parallel);
     for (int i = 0; i < count; ++i)
         pool.start([&, i] {
+            // The pool starts work in index order, so the one waited for is running or done.
+            if (const int before = follows.value(i, -1); before >= 0) {
+                QMutexLocker lock(&mutex);
+                while (!outcomes[size_t(before)])
+                    arrived.wait(&mutex);
+            }
             DeviceOutcome out = work(i);
             QMutexLocker lock(&mutex);
             outcomes[size_t(i)] = std::move(out);
@@ -121,4 +129,15 @@ void RunInOrder(int count, int parallel, const std::function<DeviceOutcome(int)>
         report(i, out);
     }
     pool.waitForDone();
+}
+
+QList<int> RepeatsOf(const QList<DeviceTarget>& targets) {
+    QList<int> previous;
+    QHash<QString, int> last;
+    for (int i = 0; i < targets.size(); ++i) {
+        const QString key = targets[i].Text();
+        previous << last.value(key, -1);
+        last.insert(key, i);
+    }
+    return previous;
 }

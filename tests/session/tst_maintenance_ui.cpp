@@ -4,6 +4,7 @@
 #include "DeviceListModel.h"
 #include "Maintenance.h"
 #include "PasswordHash.h"
+#include "ResultColumn.h"
 #include "RetText.h"
 #include "SessionFixture.h"
 #include "Unit3.h"
@@ -31,16 +32,6 @@ void ListUnreachable(TForm1& f, const QString& host, int port) {
 
 QString Address(devsim::Simulator& sim, int d) {
     return sim.device(d).address().toString() + ':' + QString::number(sim.device(d).tcpPort());
-}
-
-// The result column of every row: "ok text" or "failed text", "-" for none.
-QStringList Results(TForm1& f) {
-    QStringList out;
-    for (int r = 0; r < f.TableStrings->Count(); ++r) {
-        const std::optional<RowResult>& res = f.TableStrings->ResultOf(r);
-        out << (res ? QString(res->ok ? "ok " : "failed ") + res->text : QString("-"));
-    }
-    return out;
 }
 
 // Answers the next check list: ticks the items given, then presses `button`.
@@ -128,7 +119,7 @@ private slots:
 
         QCOMPARE(sim.device(a).passwordHash(), PasswordHash("new"));
         QCOMPARE(sim.device(c).passwordHash(), PasswordHash("new"));
-        QCOMPARE(Results(f),
+        QCOMPARE(ResultColumn(*f.TableStrings),
                  QStringList({"ok Пароль успешно изменен", "failed Устройство не отвечает",
                               "ok Пароль успешно изменен"}));
         QCOMPARE(f.TableStrings->ResultOf(0)->ret, std::optional<qint32>(100));
@@ -149,7 +140,7 @@ private slots:
         fake.questionAnswers << 1;
         QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
         QCOMPARE(fake.Texts().last(), QString("Сменить пароль 3 устройств?"));
-        QCOMPARE(Results(f).size(), 3);
+        QCOMPARE(ResultColumn(*f.TableStrings).size(), 3);
         QVERIFY(f.TableStrings->HasResults()); // Cancel at the question starts no run
     }
 
@@ -167,7 +158,7 @@ private slots:
                                             "Устройство не отвечает, продолжить дальше?"}));
         QCOMPARE(RequestCount(sim, "127.0.0.163"), 0);
         QCOMPARE(sim.device(c).passwordHash(), PasswordHash("old"));
-        QCOMPARE(Results(f),
+        QCOMPARE(ResultColumn(*f.TableStrings),
                  QStringList({"ok Пароль успешно изменен", "failed Устройство не отвечает", "-"}));
         QVERIFY(f.LogMemo1->toPlainText().endsWith("Прервано"));
         QVERIFY(f.ScanButton->isEnabled() && f.Panel3->isEnabled());
@@ -195,8 +186,9 @@ private slots:
         QCOMPARE(fake.Texts(), QStringList({"Сменить пароль 3 устройств?",
                                             RetText(106) + ", продолжить?", summary}));
         QCOMPARE(fake.shown[1].caption, Address(sim, b));
-        QCOMPARE(Results(f), QStringList({"failed " + RetText(107), "failed " + RetText(106),
-                                          "ok Пароль успешно изменен"}));
+        QCOMPARE(ResultColumn(*f.TableStrings),
+                 QStringList({"failed " + RetText(107), "failed " + RetText(106),
+                              "ok Пароль успешно изменен"}));
         QCOMPARE(f.TableStrings->ResultOf(0)->ret, std::optional<qint32>(107));
     }
 
