@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "DevsimTestSupport.h"
 #include "RetText.h"
 #include "Simulator.h"
@@ -7,28 +8,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
-
-namespace {
-
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run Cli(const QStringList& args) {
-    QProcess p;
-    p.start(CLI_PROGRAM, args);
-    Run r;
-    if (!p.waitForFinished(15000))
-        return r;
-    r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-} // namespace
 
 class TestCli : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 // The command-line commands that change devices, against simulated devices on loopback.
+#include "CliRun.h"
 #include "DeviceList.h"
 #include "DevsimTestSupport.h"
 #include "ListFile.h"
@@ -13,24 +14,6 @@
 #include <QTest>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run Cli(const QStringList& args) {
-    QProcess p;
-    p.start(CLI_PROGRAM, args);
-    Run r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QString Target(devsim::Simulator& sim, int d) {
     return sim.device(d).address().toString() + ':' + QString::number(sim.device(d).tcpPort());

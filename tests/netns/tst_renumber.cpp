@@ -7,6 +7,7 @@
 #include "FakePrompts.h"
 #include "JsonText.h"
 #include "ListFile.h"
+#include "ProgramAddress.h"
 #include "ResultColumn.h"
 #include "RetText.h"
 #include "Simulator.h"
@@ -28,7 +29,13 @@
 
 namespace {
 
-const char* const Program = "10.78.0.1";
+// Cameras at 10.78.0.11 to .13.
+QList<int> ThreeCameras(devsim::Simulator& sim) {
+    QList<int> d;
+    for (int i = 11; i <= 13; ++i)
+        d << AddDevice(sim, QString("camera,ip=10.78.0.%1").arg(i));
+    return d;
+}
 
 QStringList Addresses(TForm1& f) {
     QStringList out;
@@ -55,13 +62,7 @@ class TestRenumber : public QObject {
     // range starting at 10.78.0.14.
     void scan(TForm1& f) {
         f.show();
-        for (int i = 0; i < f.InterfaceLists.size(); ++i)
-            if (f.InterfaceLists[i].IP.contains(Program)) {
-                f.SelectInterfaces->setCurrentIndex(i);
-                f.SelectInterfacesChange(i);
-                f.SelectIP->setCurrentIndex(f.InterfaceLists[i].IP.indexOf(Program));
-            }
-        QCOMPARE(f.SelectIP->currentText(), QString(Program));
+        UseProgramAddress(f);
         f.EditUDPSearchCount->setText("1");
         QSignalSpy ended(f.TimerUDP, &QTimer::timeout);
         QTest::mouseClick(f.ScanButton, Qt::LeftButton);
@@ -80,9 +81,7 @@ private slots:
 
     void renumbersInListOrder() {
         devsim::Simulator sim;
-        QList<int> d;
-        for (int i = 11; i <= 13; ++i)
-            d << AddDevice(sim, QString("camera,ip=10.78.0.%1").arg(i));
+        const QList<int> d = ThreeCameras(sim);
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
@@ -126,9 +125,7 @@ private slots:
 
     void silentDeviceLeavesItsAddressToTheNext() {
         devsim::Simulator sim;
-        QList<int> d;
-        for (int i = 11; i <= 13; ++i)
-            d << AddDevice(sim, QString("camera,ip=10.78.0.%1").arg(i));
+        const QList<int> d = ThreeCameras(sim);
         sim.device(d[1]).setFaults(FaultsOf("silent=AddressChange"));
         VERIFY_STARTS(sim);
         FakePrompts fake;
@@ -177,9 +174,7 @@ private slots:
 
     void refusalThenCancelStops() {
         devsim::Simulator sim;
-        QList<int> d;
-        for (int i = 11; i <= 13; ++i)
-            d << AddDevice(sim, QString("camera,ip=10.78.0.%1").arg(i));
+        const QList<int> d = ThreeCameras(sim);
         sim.device(d[1]).setFaults(FaultsOf("refuse=AddressChange:106"));
         VERIFY_STARTS(sim);
         FakePrompts fake;
@@ -199,8 +194,7 @@ private slots:
 
     void refusedBeforeAnythingIsSent() {
         devsim::Simulator sim;
-        for (int i = 11; i <= 13; ++i)
-            AddDevice(sim, QString("camera,ip=10.78.0.%1").arg(i));
+        ThreeCameras(sim);
         VERIFY_STARTS(sim);
         FakePrompts fake;
         TForm1 f;
@@ -220,9 +214,7 @@ private slots:
 
     void commandLineAgreesWithTheSummary() {
         devsim::Simulator sim;
-        QList<int> d;
-        for (int i = 11; i <= 13; ++i)
-            d << AddDevice(sim, QString("camera,ip=10.78.0.%1").arg(i));
+        const QList<int> d = ThreeCameras(sim);
         sim.device(d[1]).setFaults(FaultsOf("silent=AddressChange"));
         VERIFY_STARTS(sim);
         QList<DeviceRow> rows;
@@ -236,7 +228,7 @@ private slots:
         auto run = [&](const QStringList& args, int* status) {
             QProcess cli;
             cli.start(CLI_PROGRAM,
-                      QStringList{"renumber", "--local", Program, "--list", list} + args);
+                      QStringList{"renumber", "--local", ProgramAddress, "--list", list} + args);
             if (!cli.waitForFinished(30000))
                 return QString();
             *status = cli.exitCode();
