@@ -42,11 +42,13 @@ public:
     void RequestStop() { m_stop = true; }
     bool StopRequested() const { return m_stop; }
 
-    // The run reached its summary (a run that ends without one was cut short).
+    // The run reached its summary (a run that ends without one was cut short); the window
+    // leaves its safe form before the summary is shown.
     void Finished(const QString& summary);
 
 private:
     void Log(const QString& line);
+    void End();
 
     TForm1& m_f;
     DeviceSession m_session;
@@ -55,4 +57,6 @@ private:
     int m_row = -1;
     bool m_stop = false;
     bool m_finished = false;
+    bool m_ended = false;
+    int m_resultWidth = 0;
 };

@@ -654,6 +654,9 @@ private:
     void ChangePasswordBulk();
     // Whether a search is filling the list right now (a run must not start then).
     bool SearchRunning() const;
+    // Makes room for the result column of this width: the MAC, Cloud ID and name columns
+    // share what is left.
+    void FitResultColumn(int width);
     BulkRun* m_bulkRun = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "UdpSearch.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -27,9 +28,14 @@ BulkRun::BulkRun(TForm1& window, const QString& title, int devices) : m_f(window
     m_f.m_bulkRun = this;
     // The containers go grey as a whole, so that a control a page enables meanwhile stays
     // unusable; the table stays, to follow the run and scroll it, and so does the Log page.
-    for (QWidget* w : {static_cast<QWidget*>(m_f.Panel3), static_cast<QWidget*>(m_f.Panel5),
-                       static_cast<QWidget*>(m_f.Panel1), m_f.TabSheet1, m_f.TabSheet2,
-                       m_f.TabSheet3, m_f.TabSheet4, m_f.TabSheet5, m_f.TabSheet6, m_f.TabSheet7})
+    // The top panel goes control by control: its picture stays as it is.
+    QList<QWidget*> off = {m_f.Panel5,    m_f.Panel1,    m_f.TabSheet1,
+                           m_f.TabSheet2, m_f.TabSheet3, m_f.TabSheet4,
+                           m_f.TabSheet5, m_f.TabSheet6, m_f.TabSheet7};
+    for (QWidget* w : m_f.Panel3->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != m_f.HeaderImage)
+            off << w;
+    for (QWidget* w : off)
         if (w && w->isEnabled()) {
             w->setEnabled(false);
             m_disabled << w;
@@ -49,6 +55,13 @@ BulkRun::BulkRun(TForm1& window, const QString& title, int devices) : m_f(window
 BulkRun::~BulkRun() {
     if (!m_finished)
         Log(TimeText() + QStringLiteral(" Прервано"));
+    End();
+}
+
+void BulkRun::End() {
+    if (m_ended)
+        return;
+    m_ended = true;
     m_session.Disconnect();
     m_row = -1;
     m_f.m_bulkRun = nullptr;
@@ -75,6 +88,12 @@ void BulkRun::ShowRow(int row, const QString& panelText) {
 void BulkRun::Result(int row, const QString& address, const DeviceOutcome& outcome) {
     const RowResult result{outcome.text, outcome.RetCode(), outcome.time, outcome.ok()};
     m_f.TableStrings->SetResult(row, result);
+    // The column takes the widest result (up to a limit) from the columns right of the port.
+    m_resultWidth = qMin(
+        qMax(m_resultWidth,
+             m_f.Table->fontMetrics().horizontalAdvance(DeviceListModel::ResultText(result)) + 12),
+        300);
+    m_f.FitResultColumn(m_resultWidth);
     Log(outcome.time.toString(QStringLiteral("hh:mm:ss")) + u' ' + address + QStringLiteral(" - ") +
         outcome.text + (result.ret ? QStringLiteral(" (Ret %1)").arg(*result.ret) : QString()));
 }
@@ -92,6 +111,7 @@ void BulkRun::Finished(const QString& summary) {
     QString line = summary;
     line.replace(u'\r', QStringLiteral(", "));
     Log(TimeText() + u' ' + line);
+    End();
 }
 
 void BulkRun::Log(const QString& line) {
@@ -105,4 +125,13 @@ bool TForm1::BulkRowShown(int ARow) const {
 
 bool TForm1::SearchRunning() const {
     return Search->Sending() || TimerUDP->isActive();
+}
+
+void TForm1::FitResultColumn(int width) {
+    Table->setColumnWidth(DeviceListModel::Result, width);
+    int spare = Table->viewport()->width() - width;
+    for (int c = 0; c < DeviceListModel::Mac; ++c)
+        spare -= Table->columnWidth(c);
+    for (int c = DeviceListModel::Mac; c <= DeviceListModel::Name; ++c)
+        Table->setColumnWidth(c, qMax(spare / 3, 40));
 }

@@ -166,6 +166,29 @@ private slots:
         QCOMPARE(f.PanelText(1), QString("0x00000000"));
     }
 
+    void closingTheWindowStopsTheRunFirst() {
+        devsim::Simulator sim;
+        const int a = AddDevice(sim, "camera,ip=127.0.0.174,tcp=0,pass=old");
+        const int c = AddDevice(sim, "camera,ip=127.0.0.175,tcp=0,pass=old");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        listThree(f, sim, a, c);
+        bool closedAtOnce = true;
+        fake.onShow = [&](const FakePrompts::Shown& s) {
+            if (s.text.startsWith("Устройство не отвечает"))
+                closedAtOnce = f.close();
+        };
+        fake.questionAnswers << 0 << 0; // go ahead; go on (but the window wants to close)
+        QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QVERIFY(!closedAtOnce);
+        QCOMPARE(fake.Texts(), QStringList({"Сменить пароль 3 устройств?",
+                                            "Устройство не отвечает, продолжить дальше?"}));
+        QCOMPARE(RequestCount(sim, "127.0.0.175"), 0);
+        QVERIFY(f.LogMemo1->toPlainText().endsWith("Прервано"));
+        QTRY_VERIFY(!f.isVisible());
+    }
+
     void refusalsGoIntoTheSummary() {
         devsim::Simulator sim;
         const int a = AddDevice(sim, "camera,ip=127.0.0.164,tcp=0,pass=old");
