@@ -88,11 +88,10 @@ void BulkRun::ShowRow(int row, const QString& panelText) {
 void BulkRun::Result(int row, const QString& address, const DeviceOutcome& outcome) {
     const RowResult result{outcome.text, outcome.RetCode(), outcome.time, outcome.ok()};
     m_f.TableStrings->SetResult(row, result);
-    // The column takes the widest result (up to a limit) from the columns right of the port.
-    m_resultWidth = qMin(
+    // The column takes room for the widest result from the columns right of the port.
+    m_resultWidth =
         qMax(m_resultWidth,
-             m_f.Table->fontMetrics().horizontalAdvance(DeviceListModel::ResultText(result)) + 12),
-        300);
+             m_f.Table->fontMetrics().horizontalAdvance(DeviceListModel::ResultText(result)) + 12);
     m_f.FitResultColumn(m_resultWidth);
     Log(outcome.time.toString(QStringLiteral("hh:mm:ss")) + u' ' + address + QStringLiteral(" - ") +
         outcome.text + (result.ret ? QStringLiteral(" (Ret %1)").arg(*result.ret) : QString()));
@@ -128,10 +127,13 @@ bool TForm1::SearchRunning() const {
 }
 
 void TForm1::FitResultColumn(int width) {
-    Table->setColumnWidth(DeviceListModel::Result, width);
-    int spare = Table->viewport()->width() - width;
+    constexpr int Narrowest = 40;
+    int spare = Table->viewport()->width();
     for (int c = 0; c < DeviceListModel::Mac; ++c)
         spare -= Table->columnWidth(c);
+    // The result takes what it needs of what the three columns can give up, no more.
+    const int result = qBound(60, width, qMax(60, spare - 3 * Narrowest));
+    Table->setColumnWidth(DeviceListModel::Result, result);
     for (int c = DeviceListModel::Mac; c <= DeviceListModel::Name; ++c)
-        Table->setColumnWidth(c, qMax(spare / 3, 40));
+        Table->setColumnWidth(c, qMax((spare - result) / 3, Narrowest));
 }
