@@ -237,6 +237,21 @@ private slots:
         QCOMPARE(RequestCount(sim, "127.0.0.167"), 0);
         QVERIFY(!f.TableStrings->HasResults());
 
+        // A ticked device whose port is not a number stops the run, without a summary.
+        TableString bad;
+        bad.NetWork_NetCommon_udp =
+            "\"NetWork.NetCommon\" : { \"HostIP\" : \"0xA900007F\", \"TCPPort\" : \"x1\" }";
+        bad.check = true;
+        f.TableStrings->Append(bad);
+        f.TableStrings->SetChecked(0, false);
+        fake.questionAnswers << 0;
+        f.ChangePassButtonClick();
+        QCOMPARE(fake.Texts().mid(3),
+                 QStringList({"Сменить пароль 1 устройств?", "'x1' is not a valid integer value"}));
+        QCOMPARE(ResultColumn(*f.TableStrings),
+                 QStringList({"-", "failed 'x1' is not a valid integer value"}));
+        QVERIFY(f.ChangePassButton->isEnabled());
+
         // A double click empties each of the three fields.
         for (QLineEdit* e : {f.User, f.Password, f.NewPassword}) {
             QTest::mouseDClick(e, Qt::LeftButton);
