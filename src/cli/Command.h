@@ -12,7 +12,7 @@
 //
 //     namespace {
 //     int Run(CliCall& call) {
-//         DeviceTarget device;
+//         CliDevice device;
 //         if (call.arguments.size() != 1)
 //             return call.Usage();         // "usage: reboot ADDR[:PORT]"
 //         if (!ReadDeviceTarget(call, device))
@@ -37,7 +37,8 @@
 // Options are QCommandLineOptions; give each a value name and a description, and a
 // default value where there is one (the help shows it). Every command gets -h/--help.
 // Return ExitDone, ExitRefused when a device or the network refused, ExitUsage for bad
-// usage (after printing why). tests/cli/tst_cli_help checks every registered command: a
+// usage (after printing why), ExitSomeFailed when a command over several devices did not
+// succeed on every one. tests/cli/tst_cli_help checks every registered command: a
 // summary, a description, examples the command's options accept, and every option in the
 // help and the manual page.
 
@@ -50,7 +51,7 @@
 #include <functional>
 
 // The exit statuses of every command.
-enum CliExit { ExitDone = 0, ExitRefused = 1, ExitUsage = 2 };
+enum CliExit { ExitDone = 0, ExitRefused = 1, ExitUsage = 2, ExitSomeFailed = 3 };
 
 struct CliCommand;
 

@@ -18,7 +18,7 @@ QList<QCommandLineOption> DeviceOptions() {
     };
 }
 
-bool ReadDeviceTarget(CliCall& call, DeviceTarget& target) {
+bool ReadDeviceTarget(CliCall& call, CliDevice& target) {
     if (call.arguments.isEmpty()) {
         call.Usage();
         return false;
@@ -44,7 +44,7 @@ namespace {
 
 // Connects and runs `body` on the connection, then disconnects; a refused connection or a
 // failed exchange is printed and gives ExitRefused.
-int OnConnection(const CliCall& call, const DeviceTarget& target,
+int OnConnection(const CliCall& call, const CliDevice& target,
                  const std::function<int(DeviceSession&)>& body) {
     DeviceSession session;
     try {
@@ -71,7 +71,7 @@ int LoginRefused(const CliCall& call, const QString& ret) {
 
 } // namespace
 
-int WithDevice(const CliCall& call, const DeviceTarget& target, const DeviceWork& work) {
+int WithDevice(const CliCall& call, const CliDevice& target, const DeviceWork& work) {
     return OnConnection(call, target, [&](DeviceSession& session) {
         const DeviceSession::Login login = OpenLogin(session, target.user, target.password);
         if (!IsSuccess(login.ret))
@@ -80,7 +80,7 @@ int WithDevice(const CliCall& call, const DeviceTarget& target, const DeviceWork
     });
 }
 
-int WithSession(const CliCall& call, const DeviceTarget& target, const SessionWork& work) {
+int WithSession(const CliCall& call, const CliDevice& target, const SessionWork& work) {
     return OnConnection(call, target, [&](DeviceSession& session) {
         TableString device;
         const DeviceIdentity id = StartSession(session, target.user, target.password, device);

@@ -7,7 +7,7 @@
 #include "DeviceSession.h"
 #include "SessionStart.h"
 
-struct DeviceTarget {
+struct CliDevice {
     QString host;
     quint16 port = 34567;
     QString user;
@@ -21,19 +21,19 @@ QList<QCommandLineOption> DeviceOptions();
 
 // Takes ADDR[:PORT] from the front of the call's arguments and reads the device options.
 // False after printing why (the command then returns ExitUsage).
-bool ReadDeviceTarget(CliCall& call, DeviceTarget& target);
+bool ReadDeviceTarget(CliCall& call, CliDevice& target);
 
 // Connects, logs in and runs `work` on the open session, then disconnects. A refused
 // connection or login, or a failed exchange, is printed and gives ExitRefused; otherwise
 // the status `work` returns.
 using DeviceWork = std::function<int(DeviceSession&, const DeviceSession::Login&)>;
-int WithDevice(const CliCall& call, const DeviceTarget& target, const DeviceWork& work);
+int WithDevice(const CliCall& call, const CliDevice& target, const DeviceWork& work);
 
 // The same with the window's whole session start (login, abilities, identity, the LAN and
 // RTSP sections): `work` gets who the device is and its entry with the sections read.
 using SessionWork =
     std::function<int(DeviceSession&, const DeviceIdentity&, const TableString& device)>;
-int WithSession(const CliCall& call, const DeviceTarget& target, const SessionWork& work);
+int WithSession(const CliCall& call, const CliDevice& target, const SessionWork& work);
 
 // A device's refusal: its message and the code, "Конфигурация не существует (Ret 607)".
 QString Refusal(const QString& ret);

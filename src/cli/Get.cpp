@@ -7,7 +7,7 @@
 namespace {
 
 int Run(CliCall& call) {
-    DeviceTarget device;
+    CliDevice device;
     QString format;
     if (call.arguments.size() < 2)
         return call.Usage();

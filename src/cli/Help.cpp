@@ -9,7 +9,9 @@ const char* const About =
     "the same code that the program uses to find devices on the LAN, log in to one and read "
     "its configuration.";
 
-const char* const ExitStatus = "0 done, 1 the device or the network refused, 2 bad usage.";
+const char* const ExitStatus =
+    "0 done, 1 the device or the network refused, 2 bad usage, 3 some of several devices "
+    "failed.";
 
 struct ToolOption {
     const char* names;
@@ -137,7 +139,8 @@ QString ToolHelp(const QList<CliCommand>& commands) {
     for (const ToolOption& o : ToolOptions)
         rows.append({QString::fromLatin1(o.names), QString::fromLatin1(o.description)});
     out += QStringLiteral("options:\n") + OptionTable(rows);
-    out += QStringLiteral("\nexit status: ") + QString::fromLatin1(ExitStatus) + u'\n';
+    out +=
+        Paragraphs(QStringLiteral("\nexit status: ") + QString::fromLatin1(ExitStatus), QString());
     return out;
 }
 
@@ -153,7 +156,8 @@ QString CommandHelp(const CliCommand& c) {
     out += QStringLiteral("\nexamples:\n");
     for (const QString& e : c.examples)
         out += QStringLiteral("  ") + e + u'\n';
-    out += QStringLiteral("\nexit status: ") + QString::fromLatin1(ExitStatus) + u'\n';
+    out +=
+        Paragraphs(QStringLiteral("\nexit status: ") + QString::fromLatin1(ExitStatus), QString());
     return out;
 }
 

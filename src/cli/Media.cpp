@@ -32,7 +32,7 @@ QCommandLineOption ChannelOption() {
 }
 
 struct FocusReport {
-    DeviceTarget address;
+    CliDevice address;
     QString codec;
     int width = 0;
     int height = 0;
@@ -70,12 +70,12 @@ void Probe(const MonitorTarget& target, double seconds, FocusReport& report) {
     }
 }
 
-QString AddressText(const DeviceTarget& a) {
+QString AddressText(const CliDevice& a) {
     return a.host + u':' + QString::number(a.port);
 }
 
 int RunSnapshot(CliCall& call) {
-    DeviceTarget device;
+    CliDevice device;
     int channel = 1;
     if (call.arguments.size() != 2)
         return call.Usage();
@@ -112,14 +112,14 @@ int RunFocus(CliCall& call) {
         return call.BadOption(QStringLiteral("seconds"));
 
     // The login and time-out options, the same for every device.
-    DeviceTarget options;
+    CliDevice options;
     CliCall any{call.command, call.options, {QStringLiteral("0.0.0.0")}, call.out, call.err};
     if (!ReadDeviceTarget(any, options))
         return ExitUsage;
     // The devices: the addresses given, then those of the list file.
-    QList<DeviceTarget> devices;
+    QList<CliDevice> devices;
     while (!call.arguments.isEmpty()) {
-        DeviceTarget d;
+        CliDevice d;
         if (!ReadDeviceTarget(call, d))
             return ExitUsage;
         devices << d;
@@ -134,7 +134,7 @@ int RunFocus(CliCall& call) {
         }
         for (const DeviceRow& row : list.rows) {
             CliCall one{call.command, call.options, {row.ip + u':' + row.port}, call.out, call.err};
-            DeviceTarget d;
+            CliDevice d;
             if (!ReadDeviceTarget(one, d))
                 return ExitUsage;
             devices << d;

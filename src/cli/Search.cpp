@@ -2,14 +2,12 @@
 
 #include "DeviceList.h"
 #include "Interfaces.h"
+#include "LanSearch.h"
 #include "ListFile.h"
-#include "UdpSearch.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 namespace {
 
@@ -76,33 +74,9 @@ int Run(CliCall& call) {
         call.Error() << "searching from " << names.join(QStringLiteral(", ")) << '\n';
     }
 
-    UdpSearch search;
     QList<TableString> found;
-    QString error;
-    if (!search.StartListening(&error)) {
-        call.Error() << error << '\n';
+    if (!SearchLan(call, from, names, count, timeout, found))
         return ExitRefused;
-    }
-    QObject::connect(&search, &UdpSearch::datagramReceived,
-                     [&found, &search](const QByteArray& d, const QHostAddress& from,
-                                       quint16 port) { search.HandleReply(found, d, from, port); });
-    QEventLoop done;
-    QObject::connect(search.Timer(), &QTimer::timeout, &done, &QEventLoop::quit);
-    search.Timer()->start(timeout);
-    const QStringList failures = search.SendRequestsFrom(from, count);
-    for (qsizetype i = 0; i < failures.size(); ++i)
-        if (!failures[i].isEmpty())
-            call.Error() << (from.size() > 1 ? names[i] + QStringLiteral(": ") : QString())
-                         << failures[i] << '\n';
-    if (!failures.contains(QString()))
-        return ExitRefused;
-    if (search.Timer()->isActive())
-        done.exec();
-    search.Timer()->stop();
-    search.StopListening();
-    if (search.ListFull())
-        call.Error() << "more than " << UdpSearch::MaxDevices << " devices answered; the first "
-                     << UdpSearch::MaxDevices << " are listed\n";
 
     SortByAddress(found);
     if (format == QLatin1String("json"))

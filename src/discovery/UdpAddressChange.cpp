@@ -5,6 +5,7 @@
 #include "JsonText.h"
 #include "Packet.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
@@ -30,9 +31,31 @@ QByteArray Datagram(const QString& pcMac, const QString& user, const QString& pa
     return PacketWithText(UdpHeader(MsgCode::AddressChange, quint32(payload.size())), text);
 }
 
+namespace {
+
+// Waits up to `timeoutMs` for a datagram; with `whileWaiting`, in short slices between
+// which it runs.
+bool WaitForDatagram(QUdpSocket& socket, int timeoutMs, const std::function<void()>& whileWaiting) {
+    if (socket.hasPendingDatagrams())
+        return true;
+    if (!whileWaiting)
+        return socket.waitForReadyRead(timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (socket.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 50))) ||
+            socket.hasPendingDatagrams())
+            return true;
+        whileWaiting();
+    }
+    return socket.hasPendingDatagrams();
+}
+
+} // namespace
+
 std::optional<QString> Send(const QByteArray& datagram, const QString& pcMac,
                             const QString& localAddress, const std::function<void()>& pump,
-                            QString* error, int timeoutMs) {
+                            QString* error, int timeoutMs,
+                            const std::function<void()>& whileWaiting) {
     // Replies are broadcast too, so the socket listens on every address; the request
     // leaves from the chosen one, which also picks the adapter it goes out of.
     QUdpSocket socket;
@@ -55,7 +78,7 @@ std::optional<QString> Send(const QByteArray& datagram, const QString& pcMac,
         return std::nullopt;
     }
     for (;;) {
-        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(timeoutMs))
+        if (!WaitForDatagram(socket, timeoutMs, whileWaiting))
             return std::nullopt;
         const QNetworkDatagram d = socket.receiveDatagram(1500);
         const QByteArray bytes = d.data();

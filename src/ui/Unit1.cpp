@@ -2,11 +2,13 @@
 
 #include "DeviceGrid.h"
 #include "DeviceSession.h"
+#include "DoubleClick.h"
 #include "KeyFilters.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "UdpSearch.h"
 #include "Unit2.h"
+#include "Unit3.h"
 #include "Widgets.h"
 
 #include <QApplication>
@@ -136,6 +138,7 @@ void TForm1::BuildFrame() {
     FPSTimer->setInterval(1000);
 
     Form2 = new TForm2(this);
+    Form3 = new TForm3(this);
 
     ConnectFrame();
     BuildVideoControls();
@@ -354,6 +357,13 @@ void TForm1::ConnectFrame() {
     connect(ReadButton1, &QPushButton::clicked, this, &TForm1::ReadButton1Click);
     connect(WriteButton, &QPushButton::clicked, this, &TForm1::WriteButtonClick);
     connect(WriteButton1, &QPushButton::clicked, this, &TForm1::WriteButton1Click);
+    connect(ChangePassButton, &QPushButton::clicked, this, &TForm1::ChangePassButtonClick);
+    OnDoubleClick(User, [this] { UserDblClick(); });
+    OnDoubleClick(Password, [this] { PasswordDblClick(); });
+    OnDoubleClick(NewPassword, [this] { NewPasswordDblClick(); });
+    connect(AutorenumButton, &QPushButton::clicked, this, &TForm1::AutorenumButtonClick);
+    connect(ResetSettingsButton, &QPushButton::clicked, this, &TForm1::ResetSettingsButtonClick);
+    connect(SetCurrentTimeButton, &QPushButton::clicked, this, &TForm1::SetCurrentTimeButtonClick);
 }
 
 void TForm1::FormCreate() {

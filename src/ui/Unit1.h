@@ -4,6 +4,7 @@
 #include "CameraPage.h"
 #include "Exchange.h"
 #include "Interfaces.h"
+#include "Maintenance.h"
 #include "NetworkPage.h"
 #include "Sections.h"
 #include "SystemPage.h"
@@ -38,6 +39,8 @@ class DeviceGrid;
 class DeviceListModel;
 class QTcpSocket;
 class TForm2;
+class TForm3;
+class BulkRun;
 class UdpSearch;
 class UpdateTSyncThread;
 class VideoTSyncThread;
@@ -653,6 +656,42 @@ private:
     // Puts the chosen snapshot size into the device first when it differs; false when
     // the exchange failed (the session is then closed).
     bool SnapSizeStep();
+
+    // ---- Unit1_Bulk.cpp, Unit1_Password.cpp, Unit1_Renumber.cpp, Unit1_Maintenance.cpp:
+    // ---- password change, renumbering, factory reset and time, runs over ticked devices
+public:
+    TForm3* Form3 = nullptr; // the check list of the factory reset
+
+    // Whether a run over the ticked devices (password change, renumbering) is going on:
+    // the commands that would start another exchange or change the list wait for its end.
+    bool BulkRunning() const { return m_bulkRun != nullptr; }
+    // The device row (0 = first device) a renumbering is working on, painted as connected.
+    bool BulkRowShown(int ARow) const;
+
+public slots:
+    void ChangePassButtonClick();
+    void UserDblClick();
+    void PasswordDblClick();
+    void NewPasswordDblClick();
+    void AutorenumButtonClick();
+    void ResetSettingsButtonClick();
+    void SetCurrentTimeButtonClick();
+
+private:
+    friend class BulkRun;
+    void ChangePasswordSingle();
+    // An operation over the open session: its success text in the status bar, a refusal
+    // as an error; a broken exchange ends the session. `then` runs before the result is
+    // shown; false shows nothing.
+    void RunSessionOperation(const std::function<OpResult()>& operation,
+                             const std::function<bool(const OpResult&)>& then = {});
+    void ChangePasswordBulk();
+    // Whether a search is filling the list right now (a run must not start then).
+    bool SearchRunning() const;
+    // Makes room for the result column of this width: the MAC, Cloud ID and name columns
+    // share what is left.
+    void FitResultColumn(int width);
+    BulkRun* m_bulkRun = nullptr;
 };
 
 // The makers' home page: the default of the "HomePage" setting (defined with the update).

@@ -66,6 +66,8 @@ void TForm1::SetTableRow(int ARow, const QStringList& columns2to6) {
 bool TForm1::RowConnected(int ARow) const {
     if (ARow < 1 || ARow > TableStrings->Count())
         return false;
+    if (BulkRowShown(ARow))
+        return true;
     // The address the connection panel shows, as text: a row whose address and port occur
     // in it counts as connected.
     const DeviceSession* shown = m_panelSession ? m_panelSession : Session;
@@ -93,7 +95,8 @@ bool TForm1::TableSelectCell(int ACol, int ARow) {
     if (ARow < 1)
         return false;
     if (ACol == 1 && !TableStrings->IsEmpty()) {
-        if (ARow - 1 < TableStrings->Count())
+        // The ticks say which devices a run works on: they keep still while one goes on.
+        if (ARow - 1 < TableStrings->Count() && !BulkRunning())
             TableStrings->ToggleChecked(ARow - 1);
         return false;
     }

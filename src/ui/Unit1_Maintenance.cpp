@@ -1,8 +1,13 @@
 #include "Unit1.h"
 
+#include "Clock.h"
+#include "DeviceListModel.h"
+#include "DeviceRun.h"
 #include "DeviceSession.h"
+#include "JsonText.h"
 #include "Maintenance.h"
 #include "Prompts.h"
+#include "Unit3.h"
 
 void TForm1::RebootButtonClick() {
     RebootDevice(QStringLiteral("Перезагрузить устройство?"));
@@ -28,5 +33,53 @@ void TForm1::RebootDevice(const QString& question) {
         LogStatusBar(result.text);
     } catch (const std::exception& e) {
         ExchangeFailed(e);
+    }
+}
+
+void TForm1::ResetSettingsButtonClick() {
+    if (!SessionOpen())
+        return;
+    const QList<ResetGroupDef> offered = ResetGroupsFor(SessionDevice().Channel);
+    QStringList captions;
+    for (const ResetGroupDef& g : offered)
+        captions << QString::fromUtf8(g.caption);
+    Form3->setWindowTitle(QStringLiteral("Сбросить настройки"));
+    Form3->SetItems(captions);
+    if (Form3->exec() != QDialog::Accepted || !SessionOpen())
+        return;
+    QList<ResetGroup> groups;
+    for (int i : Form3->Checked())
+        groups << offered[i].group;
+    RunSessionOperation([&] { return FactoryReset(*Session, groups, ListedHost(SessionDevice())); },
+                        [this](const OpResult& result) {
+                            // A reset always ends the session; one that needs a restart asks for it
+                            // first.
+                            const bool restart = IsRet(result.ret, Ret::NeedsReboot);
+                            if (restart)
+                                RebootDevice(QStringLiteral("Требуется перезагрузить устройство"));
+                            Session->Disconnect();
+                            return !restart;
+                        });
+}
+
+void TForm1::SetCurrentTimeButtonClick() {
+    if (SessionOpen())
+        RunSessionOperation([this] { return SetDeviceTime(*Session, LocalNow()); });
+}
+
+void TForm1::RunSessionOperation(const std::function<OpResult()>& operation,
+                                 const std::function<bool(const OpResult&)>& then) {
+    try {
+        BusyCursor();
+        const OpResult result = operation();
+        NormalCursor();
+        if (then && !then(result))
+            return;
+        if (result.ok())
+            LogStatusBar(result.text);
+        else
+            prompts().Message(this, Prompts::Error, result.text);
+    } catch (const std::exception&) {
+        ExchangeFailed();
     }
 }

@@ -13,20 +13,6 @@
 #include <QTableWidget>
 #include <QTimer>
 
-namespace {
-
-// A whole number from a settings edit, or a conversion error.
-int WholeNumber(const QLineEdit* edit) {
-    bool ok = false;
-    const int v = edit->text().toInt(&ok);
-    if (!ok)
-        throw ConversionError(
-            QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
-    return v;
-}
-
-} // namespace
-
 void TForm1::ScanButtonClick() {
     if (Search->Sending() || SessionOpen())
         return;

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "BulkRun.h"
 #include "DeviceGrid.h"
 #include "DeviceListModel.h"
 #include "DeviceSession.h"
@@ -74,7 +75,7 @@ TableString& TForm1::SessionDevice() {
 }
 
 void TForm1::TableDblClick() {
-    if (TableStrings->IsEmpty())
+    if (TableStrings->IsEmpty() || BulkRunning())
         return;
     if (SessionOpen()) {
         if (!MayEndWhileUpdating(QStringLiteral("Устройство обновляется,\rвсе равно отключиться?")))
@@ -234,6 +235,11 @@ void TForm1::TimerKeepAliveTimer() {
 }
 
 bool TForm1::FormCloseQuery() {
+    if (BulkRunning()) {
+        // The run stops before its next device and closes the window then.
+        m_bulkRun->RequestStop();
+        return false;
+    }
     if (!SessionOpen())
         return true;
     if (!MayEndWhileUpdating(

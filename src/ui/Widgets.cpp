@@ -1,6 +1,7 @@
 #include "Widgets.h"
 
 #include "DeviceText.h"
+#include "Errors.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -52,4 +53,13 @@ void RefuseQuoteBreakers(QLineEdit* edit) {
 
 void PortsOnly(QLineEdit* edit) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(PortPattern()), edit));
+}
+
+int WholeNumber(const QLineEdit* edit) {
+    bool ok = false;
+    const int v = edit->text().toInt(&ok);
+    if (!ok)
+        throw ConversionError(
+            QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+    return v;
 }

@@ -41,5 +41,8 @@ void RefuseQuoteBreakers(QLineEdit* edit);
 // A port number field: digits only, typed or pasted.
 void PortsOnly(QLineEdit* edit);
 
+// The whole number a settings edit holds; raises ConversionError for any other text.
+int WholeNumber(const QLineEdit* edit);
+
 // A drop-down list that can only be chosen from, with its items.
 QComboBox* PickList(const char* name, const QStringList& items = {});

@@ -4,6 +4,7 @@
 #include "FakePrompts.h"
 #include "JsonText.h"
 #include "PasswordHash.h"
+#include "ProgramAddress.h"
 #include "Simulator.h"
 #include "Unit1.h"
 #include "Widgets.h"
@@ -25,12 +26,7 @@ class TestUdpSave : public QObject {
     // A window that found the simulated devices by a search, Network page shown.
     void scan(TForm1& f) {
         f.show();
-        for (int i = 0; i < f.InterfaceLists.size(); ++i)
-            if (f.InterfaceLists[i].IP.contains("10.78.0.1")) {
-                f.SelectInterfaces->setCurrentIndex(i);
-                f.SelectInterfacesChange(i);
-            }
-        f.SelectIP->setCurrentIndex(f.SelectIP->findText("10.78.0.1"));
+        UseProgramAddress(f);
         f.EditUDPSearchCount->setText("1");
         QTest::mouseClick(f.ScanButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!f.TimerUDP->isActive(), 10000);

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QStringList>
 #include <QTest>
+#include <functional>
 
 // Answers in the order given and records every text shown. A question, file or colour
 // dialog that finds no scripted answer, and a message box whose text the test never
@@ -16,6 +17,7 @@ public:
         Kind kind;
         QString text;
         QStringList buttons; // a question's; a message box's only when it is not "OK"
+        QString caption;
     };
 
     FakePrompts() { SetPrompts(this); }
@@ -42,6 +44,9 @@ public:
     QStringList opened; // OpenWithDefault arguments
     QList<QPair<QString, QStringList>> started;
     QStringList unexpected;
+    // Runs as each box or question is shown, before it is answered: a test can look at
+    // the window while the box would be up.
+    std::function<void(const Shown&)> onShow;
 
     // Every box shown so far, kind, text and buttons; they count as checked from here on.
     const QList<Shown>& All() const {
@@ -58,13 +63,17 @@ public:
         return t;
     }
 
-    void Message(QWidget*, Kind kind, const QString& text, const QString&,
+    void Message(QWidget*, Kind kind, const QString& text, const QString& caption,
                  const QString& button) override {
-        shown.append({kind, text, button.isEmpty() ? QStringList() : QStringList{button}});
+        shown.append({kind, text, button.isEmpty() ? QStringList() : QStringList{button}, caption});
+        if (onShow)
+            onShow(shown.last());
     }
     int Question(QWidget*, Kind kind, const QString& text, const QStringList& buttons,
-                 const QString&) override {
-        shown.append({kind, text, buttons});
+                 const QString& caption) override {
+        shown.append({kind, text, buttons, caption});
+        if (onShow)
+            onShow(shown.last());
         if (questionAnswers.isEmpty()) {
             unexpected << text;
             return -1;

@@ -8,10 +8,23 @@
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 
 namespace devsim {
+
+namespace {
+
+// The answer the device gives another PC's address change ("DvrMac" is that PC's).
+QByteArray ForeignReply(quint16 id, int ret) {
+    const QString text = QStringLiteral("{ \"DvrMac\" : \"02:54:4c:ff:ff:fe\", \"Ret\" : %1, "
+                                        "\"SessionID\" : \"0x00000000\" }")
+                             .arg(ret);
+    return DeviceFrame(id, 0, text.toUtf8());
+}
+
+} // namespace
 
 DeviceEndpoint::DeviceEndpoint(SimDevice& device, RequestLog& log, QObject* parent)
     : QObject(parent), m_device(device), m_log(log) {}
@@ -65,7 +78,11 @@ void DeviceEndpoint::acceptConnections() {
     while (server && server->hasPendingConnections())
         new TcpConnection(
             server->nextPendingConnection(), m_device, m_log, ++m_connections,
-            [this] { followNetworkChange(); }, this);
+            [this] {
+                followNetworkChange();
+                followRestart();
+            },
+            this);
 }
 
 void DeviceEndpoint::handleDatagram(const QNetworkDatagram& d) {
@@ -85,6 +102,11 @@ void DeviceEndpoint::handleDatagram(const QNetworkDatagram& d) {
     if (LooksLikeText(r.payload))
         e.insert(QStringLiteral("json"), QString::fromUtf8(r.payload));
     const Faults faults = m_device.faults();
+    if (m_away) {
+        e.insert(QStringLiteral("note"), QStringLiteral("restarting"));
+        m_log.append(e);
+        return;
+    }
     if (faults.isSilent(SimDevice::RequestName(r))) {
         e.insert(QStringLiteral("fault"), QStringLiteral("silent"));
         m_log.append(e);
@@ -102,17 +124,46 @@ void DeviceEndpoint::handleDatagram(const QNetworkDatagram& d) {
     // On loopback, where nothing can be broadcast, the answer goes to the sender's address.
     const QHostAddress to =
         m_device.address().isLoopback() ? d.senderAddress() : QHostAddress(QHostAddress::Broadcast);
-    const QByteArray frame = DeviceFrame(a.id, 0, a.payload);
+    QList<QByteArray> frames;
+    if (faults.foreignReplyRet >= 0 && r.id == Msg::AddressChange)
+        frames << ForeignReply(a.id, faults.foreignReplyRet);
+    frames << DeviceFrame(a.id, 0, a.payload);
     QPointer<QUdpSocket> from = m_udp;
-    auto send = [this, from, frame, to] {
+    auto send = [this, from, frames, to] {
         QUdpSocket* udp = from ? from.data() : m_udp;
-        udp->writeDatagram(frame, to, UdpPort);
+        for (const QByteArray& frame : frames)
+            udp->writeDatagram(frame, to, UdpPort);
         followNetworkChange();
     };
     if (faults.delayMs > 0)
         QTimer::singleShot(faults.delayMs, this, send);
     else
         send();
+}
+
+void DeviceEndpoint::followRestart() {
+    if (!m_device.takeRestart())
+        return;
+    // The reply to the reboot is written after this call returns; the device goes then.
+    QTimer::singleShot(0, this, &DeviceEndpoint::restart);
+}
+
+void DeviceEndpoint::restart() {
+    m_away = true;
+    m_server->close();
+    for (QTcpSocket* s : findChildren<QTcpSocket*>())
+        s->disconnectFromHost();
+    const int pause = m_device.setup().rebootPauseMs;
+    m_log.append({{QStringLiteral("device"), m_device.label()},
+                  {QStringLiteral("note"), QStringLiteral("restarting for %1 ms").arg(pause)}});
+    QTimer::singleShot(pause, this, [this] {
+        m_away = false;
+        if (!m_server->listen(m_device.address(), m_device.tcpPort()))
+            m_log.append(
+                {{QStringLiteral("device"), m_device.label()},
+                 {QStringLiteral("note"),
+                  QStringLiteral("no listener after the restart: ") + m_server->errorString()}});
+    });
 }
 
 void DeviceEndpoint::followNetworkChange() {

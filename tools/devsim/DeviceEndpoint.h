@@ -30,12 +30,16 @@ private:
     void acceptConnections();
     // After an address or port change the device moves to its new address when it can.
     void followNetworkChange();
+    // After a reboot the device drops its connections and is away for its restart pause.
+    void followRestart();
+    void restart();
 
     SimDevice& m_device;
     RequestLog& m_log;
     QTcpServer* m_server = nullptr;
     QUdpSocket* m_udp = nullptr;
     int m_connections = 0;
+    bool m_away = false; // restarting: no listener, no answers
 };
 
 } // namespace devsim

@@ -100,6 +100,8 @@ bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
             ok = ToInt(value, 0, 0x7FFFFFFF, setup.runTimeMinutes);
         else if (key == QLatin1String("runtime-short"))
             setup.shortRunTime = true;
+        else if (key == QLatin1String("reboot"))
+            ok = ToInt(value, 0, 600000, setup.rebootPauseMs);
         else if (key == QLatin1String("mac"))
             setup.mac = value;
         else if (key == QLatin1String("sn"))
@@ -182,6 +184,9 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
             faults.trickle.insert(value);
         } else if (key == QLatin1String("trickle-ms")) {
             ok = ToInt(value, 1, 600000, faults.trickleMs);
+        } else if (key == QLatin1String("foreign-reply")) {
+            faults.foreignReplyRet = 106;
+            ok = value.isEmpty() || ToInt(value, 0, 0x7FFFFFFF, faults.foreignReplyRet);
         } else if (key == QLatin1String("silent")) {
             if (value.isEmpty())
                 faults.silentAll = true;

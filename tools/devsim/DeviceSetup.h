@@ -26,7 +26,8 @@ struct DeviceSetup {
     int runTimeMinutes = 149;
     // "DeviceRunTime" without leading zeros ("0x3B"), as some firmware sends it.
     bool shortRunTime = false;
-    QStringList fixtureDirs; // extra layers over the kind's own fixtures, by priority
+    int rebootPauseMs = 1000; // after a reboot the device is away this long
+    QStringList fixtureDirs;  // extra layers over the kind's own fixtures, by priority
     QString video = QStringLiteral("h264"); // codec of the streams: h264 or h265
     QString videoFile; // an elementary stream file sent (once) instead of the test picture
 };
@@ -36,9 +37,9 @@ QStringList KnownKinds();
 QStringList KindFixtureDirs(const QString& kind);
 
 // "camera,ip=127.0.0.2,tcp=34567,mac=..,sn=..,name=..,user=..,pass=..,gw=..,mask=..,
-//  alive=20,runtime=149,runtime-short,fixtures=DIR,video=h264|h265,videofile=PATH". Unset
-// identity values get defaults derived from the address. Returns false and sets `error`
-// for an unknown kind or key or a bad value.
+//  alive=20,runtime=149,runtime-short,reboot=1000,fixtures=DIR,video=h264|h265,
+//  videofile=PATH". Unset identity values get defaults derived from the address. Returns
+// false and sets `error` for an unknown kind or key or a bad value.
 bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error);
 
 // Fills what the caller left empty (MAC, serial number, host name, gateway) from the
@@ -63,6 +64,9 @@ struct Faults {
     // The answers to these requests go out one byte every `trickleMs`.
     QSet<QString> trickle;
     int trickleMs = 2000;
+    // An address change is first answered as if another PC had asked (its hardware address
+    // in "DvrMac") with this "Ret", then as usual; -1: off.
+    int foreignReplyRet = -1;
 
     bool isSilent(const QString& name) const { return silentAll || silent.contains(name); }
 };
@@ -70,7 +74,8 @@ struct Faults {
 // One "--fault" argument: comma-separated switches such as "refuse=Camera.Param.[0]:107",
 // "drop-after=3", "delay=500", "unrelated", "wrong-version=extra|reply", "silent",
 // "silent=KeepAlive", "flood=General.Location", "garbage=SystemInfo", "flood-ms=50",
-// "trickle=SystemInfo", "trickle-ms=100". Adds to `faults`.
+// "trickle=SystemInfo", "trickle-ms=100", "foreign-reply" or "foreign-reply=106". Adds to
+// `faults`.
 bool ParseFaults(const QString& text, Faults& faults, QString* error);
 
 } // namespace devsim

@@ -27,6 +27,7 @@ constexpr quint16 MonitorStart = 1410; // no reply: the connection carries the s
 constexpr quint16 MonitorData = 1412;  // media packets of a started monitor
 constexpr quint16 MonitorClaim = 1413;
 constexpr quint16 Operation = 1450;
+constexpr quint16 SetPassword = 1488;
 constexpr quint16 AlarmReport = 1504; // pushed by the device on its own
 constexpr quint16 Search = 1530;
 constexpr quint16 Snapshot = 1560;

@@ -324,4 +324,9 @@ QString WriteJson(const JValue& value) {
     return out;
 }
 
+QString MemberText(const JValue& object, const QString& member) {
+    const JValue* v = object.member(member);
+    return v ? v->scalarText() : QString();
+}
+
 } // namespace devsim

@@ -40,6 +40,9 @@ struct JMember {
     JValue value;
 };
 
+// The scalar text of an object's member; empty when it is missing or a container.
+QString MemberText(const JValue& object, const QString& member);
+
 // Strict parser: the whole text must be one value. On failure `error` says where.
 std::optional<JValue> ParseJson(const QString& text, QString* error = nullptr);
 

@@ -41,7 +41,8 @@ JValue Head(const QString& name, int ret, quint32 session) {
 } // namespace
 
 SimDevice::SimDevice(DeviceSetup setup, SectionStore store)
-    : m_setup(std::move(setup)), m_store(std::move(store)) {
+    : m_setup(std::move(setup)), m_store(std::move(store)), m_factory(m_store),
+      m_passwordHash(PasswordHash(m_setup.password)) {
     Section* nc = m_store.find(Store::Config, NetCommon);
     if (!nc) {
         m_store.put(Store::Config, NetCommon, Section{JValue::Object(), RetOk});
@@ -89,6 +90,8 @@ QString SimDevice::RequestName(const Request& r) {
         return QStringLiteral("Search");
     case Msg::AddressChange:
         return QStringLiteral("AddressChange");
+    case Msg::SetPassword:
+        return QStringLiteral("ChangePassword");
     }
     const std::optional<JValue> body = ParseJson(QString::fromUtf8(r.payload));
     return body ? Text(*body, QStringLiteral("Name")) : QString();
@@ -139,6 +142,8 @@ Answer SimDevice::handleTcp(const Request& r) {
         return monitor(r, body, name, r.session);
     case Msg::Snapshot:
         return snapshot(r, body, name, r.session);
+    case Msg::SetPassword:
+        return changePassword(r, body, r.session);
     default:
         return reply(r, name, RetUnsupported, r.session);
     }
@@ -158,7 +163,7 @@ bool SimDevice::sessionValid(const Request& r, const JValue& body) const {
 Answer SimDevice::login(const Request& r, const JValue& body) {
     const bool accepted = Text(body, QStringLiteral("EncryptType")) == QLatin1String("MD5") &&
                           Text(body, QStringLiteral("UserName")) == m_setup.user &&
-                          Text(body, QStringLiteral("PassWord")) == PasswordHash(m_setup.password);
+                          Text(body, QStringLiteral("PassWord")) == m_passwordHash;
     JValue v = JValue::Object();
     Answer a;
     a.reply = true;
@@ -231,8 +236,11 @@ Answer SimDevice::operation(const Request& r, const JValue& body, const QString&
         if (!action || Text(*action, QStringLiteral("Action")) != QLatin1String("Reboot"))
             return reply(r, name, RetBadFormat, session);
         ++m_reboots;
+        m_restart = true;
         return reply(r, name, RetOk, session);
     }
+    if (name == QLatin1String("OPDefaultConfig"))
+        return factoryReset(r, body, name, session);
     if (name != QLatin1String("OPTimeSetting"))
         return reply(r, name, RetNoFunction, session);
     const QString time = Text(body, name);

@@ -71,6 +71,12 @@ public:
     QString lastTimeSetting() const;
     // How many reboots were asked for.
     int reboots() const;
+    // The login password hash (a password change replaces it).
+    QString passwordHash() const;
+    // The groups ("General", "NetCommon", ...) of the last factory reset, in request order.
+    QStringList lastReset() const;
+    // True once after a reboot was ordered: the device then goes away for its restart pause.
+    bool takeRestart();
 
 private:
     Answer reply(const Request& r, const QString& name, int ret, quint32 session) const;
@@ -80,6 +86,9 @@ private:
     Answer get(const Request& r, Store store, const QString& name, quint32 session) const;
     Answer set(const Request& r, const JValue& body, const QString& name, quint32 session);
     Answer operation(const Request& r, const JValue& body, const QString& name, quint32 session);
+    // SimDeviceMaintenance.cpp
+    Answer changePassword(const Request& r, const JValue& body, quint32 session);
+    Answer factoryReset(const Request& r, const JValue& body, const QString& name, quint32 session);
     Answer search(const Request& r) const;
     // SimDeviceMedia.cpp: the live-video monitor and the snapshot.
     Answer monitor(const Request& r, const JValue& body, const QString& name, quint32 session);
@@ -94,12 +103,16 @@ private:
     const DeviceSetup m_setup;
     mutable QMutex m_mutex;
     SectionStore m_store;
+    const SectionStore m_factory; // what a factory reset goes back to
     Faults m_faults;
     QSet<quint32> m_sessions;
     quint32 m_nextSession = 1;
     bool m_networkChanged = false;
     QString m_timeSetting;
     int m_reboots = 0;
+    bool m_restart = false;
+    QString m_passwordHash;
+    QStringList m_lastReset;
     QElapsedTimer m_clock;
 };
 

@@ -3,7 +3,6 @@
 #include "SimDevice.h"
 
 #include "Frame.h"
-#include "PasswordHash.h"
 
 namespace devsim {
 
@@ -64,7 +63,7 @@ Answer SimDevice::addressChange(const Request& r) {
     if (m_faults.refuse.contains(a.name))
         ret = m_faults.refuse.value(a.name);
     else if (Text(*body, QStringLiteral("Username")) != m_setup.user ||
-             Text(*body, QStringLiteral("Password")) != PasswordHash(m_setup.password))
+             Text(*body, QStringLiteral("Password")) != m_passwordHash)
         ret = RetBadLogin;
     else if (!applyNetwork(*body))
         ret = RetBadFormat;

@@ -18,7 +18,9 @@ const char* const Usage =
 Simulates cameras and recorders, each on its own address: UDP search and address change
 on port 34569 (by broadcast on a namespaced network, to the sender on loopback), and on
 TCP login, keep-alive, abilities, identity, configuration sections, live video (H.264 or
-H.265, main stream 1280x720, sub-stream 640x360, 25 pictures a second) and JPEG snapshots.
+H.265, main stream 1280x720, sub-stream 640x360, 25 pictures a second), JPEG snapshots,
+and the password change, reboot (the device goes away for a restart pause), factory reset
+and time setting.
 
   --device DEVICE  KIND[,key=value...]
       KIND         camera (1 channel), nvr4 (4 channels), nvr16 (16 channels)
@@ -30,12 +32,13 @@ H.265, main stream 1280x720, sub-stream 640x360, 25 pictures a second) and JPEG 
       gw=ADDR mask=ADDR            gateway (default x.x.x.1) and mask (255.255.255.0)
       alive=SECONDS|none runtime=MINUTES   keep-alive interval given at login (none: left
                                       out of the reply), running time
+      reboot=MS    how long a rebooted device is away (default 1000)
       fixtures=DIR  a folder of texts that override the kind's own (may repeat)
       video=h264|h265      codec of the live video (default h264)
       videofile=PATH       send this elementary stream file (once) as the live video
   --fault SWITCHES comma-separated, for the device before it (all devices when first):
       refuse=NAME:RET      answer requests named NAME with this "Ret" (NAME is the
-                           "Name" member, or Login, AddressChange)
+                           "Name" member, or Login, ChangePassword, AddressChange)
       drop-after=N         close a connection when request N+1 arrives
       delay=MS             hold every reply for MS milliseconds
       unrelated            send an unrelated packet (an alarm report) before each reply
@@ -43,6 +46,8 @@ H.265, main stream 1280x720, sub-stream 640x360, 25 pictures a second) and JPEG 
       wrong-version=reply  send each reply with wrong version bytes
       silent / silent=NAME answer nothing / nothing to requests named NAME (also Search)
       stream-drop=N        close a live-video connection after N pictures
+      foreign-reply[=RET]  answer an address change first as if another PC had asked
+                           ("DvrMac" of that PC, "Ret" RET, default 106), then as usual
   --log FILE       write every request as one JSON line to FILE
   --fixtures DIR   root of the fixture texts (default: TORVIN_TEST_FIXTURES, else the
                    installed texts, else the source tree's tests/fixtures)

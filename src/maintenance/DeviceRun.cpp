@@ -1,0 +1,146 @@
+#include "DeviceRun.h"
+
+#include "Clock.h"
+#include "DeviceSession.h"
+#include "Errors.h"
+#include "JsonText.h"
+#include "TableString.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <vector>
+
+QString ListedHost(const TableString& entry) {
+    return HexToIP(KeyValue(entry.NetWork_NetCommon_udp, "HostIP"));
+}
+
+DeviceTarget TargetOf(const TableString& entry) {
+    DeviceTarget t;
+    t.host = ListedHost(entry);
+    const QString port = KeyValue(entry.NetWork_NetCommon_udp, "TCPPort");
+    bool ok = false;
+    const uint value = port.toUInt(&ok);
+    if (!ok || value > 65535)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(port));
+    t.port = quint16(value);
+    return t;
+}
+
+std::optional<qint32> DeviceOutcome::RetCode() const {
+    return RetValue(ret);
+}
+
+QString NoAnswerText() {
+    return QStringLiteral("Устройство не отвечает");
+}
+
+DeviceOutcome FailedOutcome(const QString& text) {
+    DeviceOutcome out;
+    out.stage = DeviceOutcome::Refused;
+    out.text = text;
+    out.time = LocalNow();
+    return out;
+}
+
+DeviceOutcome RunOnDevice(DeviceSession& session, const DeviceTarget& target,
+                          const DeviceLogin& login,
+                          const std::function<OpResult(DeviceSession&)>& op,
+                          const std::function<void(const DeviceSession::Login&)>& loggedIn) {
+    DeviceOutcome out;
+    auto finish = [&out](DeviceOutcome::Stage stage, const QString& ret, const QString& text) {
+        out.stage = stage;
+        out.ret = ret;
+        out.text = text;
+        out.time = LocalNow();
+        return out;
+    };
+    QString error;
+    if (!session.Connect(target.host, target.port, login.connectTimeoutMs, login.readTimeoutMs,
+                         &error))
+        return finish(DeviceOutcome::NoAnswer, QString(), NoAnswerText());
+    try {
+        const DeviceSession::Login l = OpenLogin(session, login.user, login.password);
+        if (!IsSuccess(l.ret))
+            return finish(DeviceOutcome::LoginRefused, l.ret, RefusalText(l.ret));
+        if (loggedIn)
+            loggedIn(l);
+        const OpResult r = op(session);
+        return finish(r.ok() ? DeviceOutcome::Done : DeviceOutcome::Refused, r.ret, r.text);
+    } catch (const ExchangeError&) {
+        return finish(DeviceOutcome::NoAnswer, QString(), NoAnswerText());
+    } catch (const ConversionError& e) {
+        // A session id or return code the device garbled: it answered, but not usably.
+        return finish(DeviceOutcome::Refused, QString(), e.message());
+    }
+}
+
+void RunSummary::AddError(const DeviceTarget& target, const QString& text) {
+    ++errors;
+    errorLines += u'\r' + target.host + QStringLiteral(": ") + QString::number(target.port) +
+                  QStringLiteral(" - ") + text;
+}
+
+QString RunSummary::PasswordText() const {
+    return QStringLiteral("Выбрано устройств: ") + QString::number(selected) +
+           QStringLiteral("\rВыполнено успешно: ") + QString::number(done) +
+           QStringLiteral("\rОбнаружены ошибки: ") + QString::number(errors) + errorLines;
+}
+
+QString RunSummary::RenumberText() const {
+    return QStringLiteral("Выбрано устройств: ") + QString::number(selected) +
+           QStringLiteral("\rПропущено: ") + QString::number(skipped) +
+           QStringLiteral("\rВыполнено успешно: ") + QString::number(done) +
+           QStringLiteral("\rОбнаружены ошибки: ") + QString::number(errors);
+}
+
+void RunInOrder(int count, int parallel, const std::function<DeviceOutcome(int)>& work,
+                const std::function<void(int, const DeviceOutcome&)>& report,
+                const QList<int>& follows) {
+    if (parallel <= 1) {
+        for (int i = 0; i < count; ++i)
+            report(i, work(i));
+        return;
+    }
+    std::vector<std::optional<DeviceOutcome>> outcomes(size_t(qMax(count, 0)));
+    QMutex mutex;
+    QWaitCondition arrived;
+    QThreadPool pool;
+    pool.setMaxThreadCount(parallel);
+    for (int i = 0; i < count; ++i)
+        pool.start([&, i] {
+            // The pool starts work in index order, so the one waited for is running or done.
+            if (const int before = follows.value(i, -1); before >= 0) {
+                QMutexLocker lock(&mutex);
+                while (!outcomes[size_t(before)])
+                    arrived.wait(&mutex);
+            }
+            DeviceOutcome out = work(i);
+            QMutexLocker lock(&mutex);
+            outcomes[size_t(i)] = std::move(out);
+            arrived.wakeAll();
+        });
+    for (int i = 0; i < count; ++i) {
+        DeviceOutcome out;
+        {
+            QMutexLocker lock(&mutex);
+            while (!outcomes[size_t(i)])
+                arrived.wait(&mutex);
+            out = *outcomes[size_t(i)];
+        }
+        report(i, out);
+    }
+    pool.waitForDone();
+}
+
+QList<int> RepeatsOf(const QList<DeviceTarget>& targets) {
+    QList<int> previous;
+    QHash<QString, int> last;
+    for (int i = 0; i < targets.size(); ++i) {
+        const QString key = targets[i].Text();
+        previous << last.value(key, -1);
+        last.insert(key, i);
+    }
+    return previous;
+}

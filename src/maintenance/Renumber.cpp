@@ -1,0 +1,95 @@
+#include "Renumber.h"
+
+#include "Clock.h"
+#include "Errors.h"
+#include "JsonText.h"
+#include "PasswordHash.h"
+#include "RetCode.h"
+#include "TableString.h"
+#include "UdpAddressChange.h"
+
+namespace Renumber {
+
+bool Reachable(const TableString& entry) {
+    return !KeyValue(entry.NetWork_NetCommon_udp, "GateWay").isEmpty();
+}
+
+Plan MakePlan(const QString& start, const QString& mask, const QString& gateway, int selected,
+              int skipped) {
+    Plan p;
+    p.start = start;
+    p.mask = mask;
+    p.gateway = gateway;
+    p.selected = selected;
+    p.skipped = skipped;
+    p.last = start.isEmpty() ? QString() : IPAddLast(start, selected - skipped - 1);
+    return p;
+}
+
+QString PlanRefusal(const Plan& plan) {
+    if (plan.start.isEmpty() || plan.last.isEmpty())
+        return QStringLiteral("IP выходит за диапазон");
+    const QString none = QStringLiteral("0.0.0.0");
+    if (plan.mask == none || plan.gateway == none)
+        return QStringLiteral("Отсутсвует маска или шлюз");
+    return QString();
+}
+
+QString Question(const Plan& plan) {
+    return QStringLiteral("Автонумеровать ") + QString::number(plan.selected) +
+           QStringLiteral(" устройств?\rБудет пропущено: ") + QString::number(plan.skipped) +
+           QStringLiteral("\rIP диапазон: ") + plan.start + QStringLiteral(" - ") + plan.last +
+           QStringLiteral("\rМаска: ") + plan.mask + QStringLiteral("\rШлюз: ") + plan.gateway;
+}
+
+QString ChangedText(const QString& entryText, const QString& ip, const Plan& plan) {
+    QString text = entryText;
+    SetKeyValue(text, "HostIP", IPToHex(ip));
+    SetKeyValue(text, "Submask", IPToHex(plan.mask));
+    SetKeyValue(text, "GateWay", IPToHex(plan.gateway));
+    return text;
+}
+
+Step ChangeAddress(const QString& entryText, const QString& ip, const Plan& plan,
+                   const QString& pcMac, const QString& user, const QString& password,
+                   const QString& localAddress, const std::function<void()>& whileWaiting) {
+    Step step;
+    step.changedText = ChangedText(entryText, ip, plan);
+    const QByteArray datagram = UdpAddressChange::Datagram(
+        pcMac, user, PasswordHash(password), UdpAddressChange::Members(step.changedText));
+    step.ret = UdpAddressChange::Send(datagram, pcMac, localAddress, {}, &step.error,
+                                      UdpAddressChange::ReplyTimeoutMs, whileWaiting);
+    return step;
+}
+
+DeviceOutcome OutcomeOf(const Step& step, const QString& newIp) {
+    DeviceOutcome out;
+    out.time = LocalNow();
+    if (!step.error.isEmpty()) {
+        out.stage = DeviceOutcome::NoAnswer;
+        out.text = step.error;
+    } else if (!step.ret) {
+        out.stage = DeviceOutcome::NoAnswer;
+        out.text = NoReplyText();
+    } else {
+        out.ret = *step.ret;
+        const bool ok = IsSuccess(out.ret);
+        out.stage = ok ? DeviceOutcome::Done : DeviceOutcome::Refused;
+        try {
+            out.text = ok ? QStringLiteral("Новый IP: ") + newIp : RefusalText(out.ret);
+        } catch (const ConversionError& e) {
+            out.text = e.message(); // a "Ret" that is not a number
+        }
+    }
+    return out;
+}
+
+QString NoReplyText() {
+    return QStringLiteral("UDP ответ не получен");
+}
+
+QString SkippedText() {
+    return QStringLiteral("Пропущено");
+}
+
+} // namespace Renumber

@@ -1,0 +1,139 @@
+// Runs over the ticked devices: the safe form of the window while one goes on, and the
+// result of every device in the table and on the Log page.
+#include "Unit1.h"
+
+#include "BulkRun.h"
+#include "Clock.h"
+#include "DeviceGrid.h"
+#include "DeviceListModel.h"
+#include "Packet.h"
+#include "UdpSearch.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+QString TimeText() {
+    return LocalNow().toString(QStringLiteral("hh:mm:ss"));
+}
+
+} // namespace
+
+BulkRun::BulkRun(TForm1& window, const QString& title, int devices) : m_f(window) {
+    m_f.m_bulkRun = this;
+    // The containers go grey as a whole, so that a control a page enables meanwhile stays
+    // unusable; the table stays, to follow the run and scroll it, and so does the Log page.
+    // The top panel goes control by control: its picture stays as it is.
+    QList<QWidget*> off = {m_f.Panel5,    m_f.Panel1,    m_f.TabSheet1,
+                           m_f.TabSheet2, m_f.TabSheet3, m_f.TabSheet4,
+                           m_f.TabSheet5, m_f.TabSheet6, m_f.TabSheet7};
+    for (QWidget* w : m_f.Panel3->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != m_f.HeaderImage)
+            off << w;
+    for (QWidget* w : off)
+        if (w && w->isEnabled()) {
+            w->setEnabled(false);
+            m_disabled << w;
+        }
+    for (QAction* a : m_f.PopupMenu1->actions())
+        if (a->isEnabled()) {
+            a->setEnabled(false);
+            m_disabledActions << a;
+        }
+    QObject::connect(&m_session, &DeviceSession::stateChanged, &m_f,
+                     [this] { m_f.RenderSessionState(&m_session); });
+    m_f.TableStrings->ClearResults();
+    Log(TimeText() + u' ' + title + QStringLiteral(": ") + QString::number(devices) +
+        QStringLiteral(" устройств"));
+}
+
+BulkRun::~BulkRun() {
+    if (!m_finished)
+        Log(TimeText() + QStringLiteral(" Прервано"));
+    End();
+}
+
+void BulkRun::End() {
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_session.Disconnect();
+    m_row = -1;
+    m_f.m_bulkRun = nullptr;
+    for (const QPointer<QWidget>& w : std::as_const(m_disabled))
+        if (w)
+            w->setEnabled(true);
+    for (const QPointer<QAction>& a : std::as_const(m_disabledActions))
+        if (a)
+            a->setEnabled(true);
+    m_f.NormalCursor();
+    m_f.SetPanelText(TForm1::Panel::SessionId, QString::fromLatin1(Packet::NoSession));
+    m_f.RenderSessionState(m_f.Session);
+    if (m_stop)
+        QTimer::singleShot(0, &m_f, &QWidget::close);
+}
+
+void BulkRun::ShowRow(int row, const QString& panelText) {
+    m_row = row;
+    m_f.SetPanelText(TForm1::Panel::Connection, panelText);
+    m_f.StatusBar1->repaint();
+    m_f.Table->viewport()->repaint();
+}
+
+void BulkRun::Result(int row, const QString& address, const DeviceOutcome& outcome) {
+    const RowResult result{outcome.text, outcome.RetCode(), outcome.time, outcome.ok()};
+    m_f.TableStrings->SetResult(row, result);
+    // The column takes room for the widest result from the columns right of the port.
+    m_resultWidth =
+        qMax(m_resultWidth,
+             m_f.Table->fontMetrics().horizontalAdvance(DeviceListModel::ResultText(result)) + 12);
+    m_f.FitResultColumn(m_resultWidth);
+    Log(outcome.time.toString(QStringLiteral("hh:mm:ss")) + u' ' + address + QStringLiteral(" - ") +
+        outcome.text + (result.ret ? QStringLiteral(" (Ret %1)").arg(*result.ret) : QString()));
+}
+
+void BulkRun::EndDevice() {
+    m_session.Disconnect();
+    m_row = -1;
+    m_f.SetPanelText(TForm1::Panel::SessionId, QString::fromLatin1(Packet::NoSession));
+    m_f.RenderSessionState(&m_session);
+    QCoreApplication::processEvents();
+}
+
+void BulkRun::Finished(const QString& summary) {
+    m_finished = true;
+    QString line = summary;
+    line.replace(u'\r', QStringLiteral(", "));
+    Log(TimeText() + u' ' + line);
+    End();
+}
+
+void BulkRun::Log(const QString& line) {
+    // The run's list is written whether or not the exchange log is switched on.
+    m_f.LogMemo1->appendPlainText(line);
+}
+
+bool TForm1::BulkRowShown(int ARow) const {
+    return m_bulkRun && m_bulkRun->ShownRow() >= 0 && m_bulkRun->ShownRow() == ARow - 1;
+}
+
+bool TForm1::SearchRunning() const {
+    return Search->Sending() || TimerUDP->isActive();
+}
+
+void TForm1::FitResultColumn(int width) {
+    constexpr int Narrowest = 40;
+    int spare = Table->viewport()->width();
+    for (int c = 0; c < DeviceListModel::Mac; ++c)
+        spare -= Table->columnWidth(c);
+    // The result takes what it needs of what the three columns can give up, no more.
+    const int result = qBound(60, width, qMax(60, spare - 3 * Narrowest));
+    Table->setColumnWidth(DeviceListModel::Result, result);
+    for (int c = DeviceListModel::Mac; c <= DeviceListModel::Name; ++c)
+        Table->setColumnWidth(c, qMax((spare - result) / 3, Narrowest));
+}

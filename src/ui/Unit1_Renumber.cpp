@@ -1,0 +1,121 @@
+// Bulk renumbering: consecutive addresses for the ticked devices by the UDP address change.
+#include "Unit1.h"
+
+#include "BulkRun.h"
+#include "DeviceList.h"
+#include "DeviceListModel.h"
+#include "Errors.h"
+#include "JsonText.h"
+#include "Prompts.h"
+#include "Renumber.h"
+#include "Widgets.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+void TForm1::AutorenumButtonClick() {
+    if (BulkRunning())
+        return;
+    if (SessionOpen()) {
+        prompts().Message(this, Prompts::Warning, QStringLiteral("Возможно только в режиме UDP"));
+        return;
+    }
+    // The search holds the same port and fills the list anew when it ends.
+    if (SearchRunning())
+        return;
+    const QList<int> rows = TableStrings->CheckedRows();
+    int skipped = 0;
+    for (int row : rows)
+        skipped += !Renumber::Reachable(TableStrings->Entry(row));
+    if (IP->text().isEmpty() || rows.isEmpty()) {
+        prompts().Message(this, Prompts::Warning, QStringLiteral("Устройство не выбрано"));
+        return;
+    }
+    Renumber::Plan p;
+    try {
+        p = Renumber::MakePlan(StartIP->text(), Submask->text(), GateWay->text(), int(rows.size()),
+                               skipped);
+    } catch (const ConversionError& e) {
+        prompts().Message(this, Prompts::Error, e.message());
+        return;
+    }
+    if (const QString refusal = Renumber::PlanRefusal(p); !refusal.isEmpty()) {
+        prompts().Message(this, Prompts::Warning, refusal);
+        return;
+    }
+    if (prompts().Question(this, Prompts::Confirmation, Renumber::Question(p),
+                           {QStringLiteral("OK"), QStringLiteral("Cancel")}, IP->text()) != 0)
+        return;
+
+    const int selected = SelectInterfaces->currentIndex();
+    const QString pcMac = selected >= 0 && selected < InterfaceLists.size()
+                              ? InterfaceLists[selected].MAC
+                              : QString();
+    const QString localAddress = SelectIP->currentText();
+    BulkRun run(*this, QStringLiteral("Автонумерация"), int(rows.size()));
+    BusyCursor();
+    RunSummary summary;
+    summary.selected = p.selected;
+    summary.skipped = p.skipped;
+    QString current = p.start;
+    for (int row : rows) {
+        if (run.StopRequested())
+            return;
+        TableString& entry = TableStrings->Entry(row);
+        const DeviceRow cells = TableStrings->Cells(row);
+        QString oldIp = cells.ip;
+        QString address = cells.ip + u':' + cells.port;
+        try {
+            oldIp = ListedHost(entry);
+            address = oldIp + u':' + cells.port;
+            run.ShowRow(row, QStringLiteral("UDP ") + address);
+            if (!Renumber::Reachable(entry)) {
+                run.Result(row, address, FailedOutcome(Renumber::SkippedText()));
+                run.EndDevice();
+                continue;
+            }
+            const Renumber::Step step = Renumber::ChangeAddress(
+                entry.NetWork_NetCommon_udp, current, p, pcMac, User->text(), Password->text(),
+                localAddress, [] { QCoreApplication::processEvents(); });
+            const DeviceOutcome outcome = Renumber::OutcomeOf(step, current);
+            run.Result(row, address, outcome);
+            if (!step.error.isEmpty()) {
+                // The socket cannot be had: no other device would fare better.
+                NormalCursor();
+                prompts().Message(this, Prompts::Error, step.error);
+                return;
+            }
+            if (!step.ret) {
+                NormalCursor();
+                prompts().Message(this, Prompts::Error, outcome.text);
+                BusyCursor();
+            } else if (outcome.ok()) {
+                DeviceRow moved = cells;
+                moved.ip = current;
+                TableStrings->SetCells(row, moved);
+                entry.NetWork_NetCommon_udp = step.changedText;
+                current = IPAddLast(current, 1);
+                ++summary.done;
+            } else {
+                NormalCursor();
+                if (prompts().Question(
+                        this, Prompts::Error, outcome.text + QStringLiteral(", продолжить?"),
+                        {QStringLiteral("OK"), QStringLiteral("Cancel")}, oldIp) != 0)
+                    return;
+                BusyCursor();
+                ++summary.errors;
+            }
+        } catch (const ConversionError& e) {
+            run.Result(row, address, FailedOutcome(e.message()));
+            NormalCursor();
+            prompts().Message(this, Prompts::Error, e.message());
+            return;
+        }
+        run.EndDevice();
+    }
+    run.Finished(summary.RenumberText());
+    NormalCursor();
+    UDP_UpdatePages();
+    prompts().Message(this, Prompts::Information, summary.RenumberText());
+}

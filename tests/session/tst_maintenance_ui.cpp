@@ -1,0 +1,393 @@
+// The window's password change (single and over the ticked devices), factory reset and
+// time sync against simulated devices on loopback.
+#include "Clock.h"
+#include "DeviceListModel.h"
+#include "Maintenance.h"
+#include "PasswordHash.h"
+#include "ResultColumn.h"
+#include "RetText.h"
+#include "SessionFixture.h"
+#include "Unit3.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// Lists a device at an address nobody answers on (a closed loopback port).
+void ListUnreachable(TForm1& f, const QString& host, int port) {
+    TableString e;
+    e.NetWork_NetCommon_udp =
+        QStringLiteral("\"NetWork.NetCommon\" : { \"GateWay\" : \"0x0100007F\", "
+                       "\"HostIP\" : \"%1\", \"TCPPort\" : %2 }")
+            .arg(IPToHex(host))
+            .arg(port);
+    f.TableStrings->Append(e);
+}
+
+QString Address(devsim::Simulator& sim, int d) {
+    return sim.device(d).address().toString() + ':' + QString::number(sim.device(d).tcpPort());
+}
+
+// Answers the next check list: ticks the items given, then presses `button`.
+void AnswerCheckList(TForm3* d, QStringList* offered, const QList<int>& tick,
+                     QPushButton* TForm3::*button) {
+    QTimer::singleShot(0, d, [=] {
+        QTRY_VERIFY(d->isVisible());
+        *offered = {d->windowTitle()};
+        for (int i = 0; i < d->CheckListBox1->count(); ++i)
+            *offered << d->CheckListBox1->item(i)->text();
+        for (int i : tick)
+            d->CheckListBox1->item(i)->setCheckState(Qt::Checked);
+        QTest::mouseClick(d->*button, Qt::LeftButton);
+    });
+}
+
+} // namespace
+
+class TestMaintenanceUi : public QObject {
+    Q_OBJECT
+    QTemporaryDir home;
+
+    // Three devices listed and ticked (the second one unreachable unless `middle` is a
+    // simulated device), old password "old", new password "new".
+    void listThree(TForm1& f, devsim::Simulator& sim, int first, int last, int middle = -1) {
+        f.show();
+        ListDevice(f, sim, first);
+        if (middle >= 0)
+            ListDevice(f, sim, middle);
+        else
+            ListUnreachable(f, "127.0.0.169", 9);
+        ListDevice(f, sim, last);
+        f.SelectAllClick();
+        f.Password->setText("old");
+        f.NewPassword->setText("new");
+    }
+
+private slots:
+    void initTestCase() { qputenv("TORVIN_LQ_HOME", home.path().toLocal8Bit()); }
+
+    void bulkPasswordCountsEveryDevice() {
+        devsim::Simulator sim;
+        const int a = AddDevice(sim, "camera,ip=127.0.0.160,tcp=0,pass=old");
+        const int c = AddDevice(sim, "camera,ip=127.0.0.161,tcp=0,pass=old");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        listThree(f, sim, a, c);
+        QStringList whileAsked;
+        fake.onShow = [&](const FakePrompts::Shown& s) {
+            if (!s.text.startsWith("Устройство не отвечает"))
+                return;
+            // The safe form: nothing that starts another exchange or changes the list.
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     f.ScanButton, f.ChangePassButton, f.AutorenumButton, f.SaveParamButton, f.Add,
+                     f.Import, f.Sorting, f.User, f.RebootButton})
+                if (w->isEnabled())
+                    whileAsked << w->objectName();
+            for (QAction* act : f.PopupMenu1->actions())
+                if (act->isEnabled())
+                    whileAsked << act->objectName();
+            f.TableDblClick();
+            if (f.SessionOpen())
+                whileAsked << "session opened";
+            f.TableSelectCell(1, 3);
+            if (!f.TableStrings->Entry(2).check)
+                whileAsked << "tick changed";
+            if (!f.LogMemo1->isEnabled() || !f.Table->isEnabled())
+                whileAsked << "log or table disabled";
+        };
+        fake.questionAnswers << 0 << 0; // go ahead; go on after the silent device
+        QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+
+        const QString summary = "Выбрано устройств: 3\rВыполнено успешно: 2\rОбнаружены "
+                                "ошибки: 1\r127.0.0.169: 9 - Устройство не отвечает";
+        QCOMPARE(fake.Texts(),
+                 QStringList({"Сменить пароль 3 устройств?",
+                              "Устройство не отвечает, продолжить дальше?", summary}));
+        QCOMPARE(fake.shown[1].caption, QString("127.0.0.169:9"));
+        QCOMPARE(fake.shown[1].buttons, QStringList({"OK", "Cancel"}));
+        QCOMPARE(fake.shown[2].kind, Prompts::Information);
+        QCOMPARE(whileAsked, QStringList());
+        QVERIFY(f.ScanButton->isEnabled() && f.ChangePassButton->isEnabled() &&
+                f.PopupMenu1->actions().first()->isEnabled());
+
+        QCOMPARE(sim.device(a).passwordHash(), PasswordHash("new"));
+        QCOMPARE(sim.device(c).passwordHash(), PasswordHash("new"));
+        QCOMPARE(ResultColumn(*f.TableStrings),
+                 QStringList({"ok Пароль успешно изменен", "failed Устройство не отвечает",
+                              "ok Пароль успешно изменен"}));
+        QCOMPARE(f.TableStrings->ResultOf(0)->ret, std::optional<qint32>(100));
+        QVERIFY(!f.TableStrings->ResultOf(1)->ret);
+        QVERIFY(!f.Table->isColumnHidden(DeviceListModel::Result));
+        // The Log page lists the run whether or not the exchange log is on.
+        QVERIFY(!f.LogEnable->isChecked());
+        const QString log = f.LogMemo1->toPlainText();
+        QVERIFY2(log.contains("Смена пароля: 3 устройств"), qPrintable(log));
+        QVERIFY(log.contains(Address(sim, a) + " - Пароль успешно изменен (Ret 100)"));
+        QVERIFY(log.contains("127.0.0.169:9 - Устройство не отвечает"));
+        QVERIFY(log.contains("Выбрано устройств: 3, Выполнено успешно: 2, Обнаружены ошибки: 1"));
+        QCOMPARE(f.PanelText(0), QString("Отключен"));
+        QCOMPARE(f.PanelText(1), QString("0x00000000"));
+        QCOMPARE(f.TableStrings->CheckedRows(), QList<int>({0, 1, 2}));
+
+        // The next run starts with no results of this one.
+        fake.questionAnswers << 1;
+        QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QCOMPARE(fake.Texts().last(), QString("Сменить пароль 3 устройств?"));
+        QCOMPARE(ResultColumn(*f.TableStrings).size(), 3);
+        QVERIFY(f.TableStrings->HasResults()); // Cancel at the question starts no run
+    }
+
+    void cancelEndsWithoutSummary() {
+        devsim::Simulator sim;
+        const int a = AddDevice(sim, "camera,ip=127.0.0.162,tcp=0,pass=old");
+        const int c = AddDevice(sim, "camera,ip=127.0.0.163,tcp=0,pass=old");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        listThree(f, sim, a, c);
+        fake.questionAnswers << 0 << 1; // go ahead; Cancel after the silent device
+        QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QCOMPARE(fake.Texts(), QStringList({"Сменить пароль 3 устройств?",
+                                            "Устройство не отвечает, продолжить дальше?"}));
+        QCOMPARE(RequestCount(sim, "127.0.0.163"), 0);
+        QCOMPARE(sim.device(c).passwordHash(), PasswordHash("old"));
+        QCOMPARE(ResultColumn(*f.TableStrings),
+                 QStringList({"ok Пароль успешно изменен", "failed Устройство не отвечает", "-"}));
+        QVERIFY(f.LogMemo1->toPlainText().endsWith("Прервано"));
+        QVERIFY(f.ScanButton->isEnabled() && f.Panel3->isEnabled());
+        QCOMPARE(f.PanelText(0), QString("Отключен"));
+        QCOMPARE(f.PanelText(1), QString("0x00000000"));
+    }
+
+    void closingTheWindowStopsTheRunFirst() {
+        devsim::Simulator sim;
+        const int a = AddDevice(sim, "camera,ip=127.0.0.174,tcp=0,pass=old");
+        const int c = AddDevice(sim, "camera,ip=127.0.0.175,tcp=0,pass=old");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        listThree(f, sim, a, c);
+        bool closedAtOnce = true;
+        fake.onShow = [&](const FakePrompts::Shown& s) {
+            if (s.text.startsWith("Устройство не отвечает"))
+                closedAtOnce = f.close();
+        };
+        fake.questionAnswers << 0 << 0; // go ahead; go on (but the window wants to close)
+        QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QVERIFY(!closedAtOnce);
+        QCOMPARE(fake.Texts(), QStringList({"Сменить пароль 3 устройств?",
+                                            "Устройство не отвечает, продолжить дальше?"}));
+        QCOMPARE(RequestCount(sim, "127.0.0.175"), 0);
+        QVERIFY(f.LogMemo1->toPlainText().endsWith("Прервано"));
+        QTRY_VERIFY(!f.isVisible());
+    }
+
+    void refusalsGoIntoTheSummary() {
+        devsim::Simulator sim;
+        const int a = AddDevice(sim, "camera,ip=127.0.0.164,tcp=0,pass=old");
+        const int b = AddDevice(sim, "camera,ip=127.0.0.165,tcp=0,pass=other");
+        const int c = AddDevice(sim, "camera,ip=127.0.0.166,tcp=0,pass=old");
+        sim.device(a).setFaults(FaultsOf("refuse=ChangePassword:107"));
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        listThree(f, sim, a, c, b);
+        fake.questionAnswers << 0 << 0; // go ahead; go on after the refused login
+        QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        const QString summary = "Выбрано устройств: 3\rВыполнено успешно: 1\rОбнаружены "
+                                "ошибки: 2\r127.0.0.164: " +
+                                QString::number(sim.device(a).tcpPort()) + " - " + RetText(107) +
+                                "\r127.0.0.165: " + QString::number(sim.device(b).tcpPort()) +
+                                " - " + RetText(106);
+        QCOMPARE(fake.Texts(), QStringList({"Сменить пароль 3 устройств?",
+                                            RetText(106) + ", продолжить?", summary}));
+        QCOMPARE(fake.shown[1].caption, Address(sim, b));
+        QCOMPARE(ResultColumn(*f.TableStrings),
+                 QStringList({"failed " + RetText(107), "failed " + RetText(106),
+                              "ok Пароль успешно изменен"}));
+        QCOMPARE(f.TableStrings->ResultOf(0)->ret, std::optional<qint32>(107));
+    }
+
+    void preconditions() {
+        devsim::Simulator sim;
+        const int a = AddDevice(sim, "camera,ip=127.0.0.167,tcp=0,pass=old");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        f.show();
+        ListDevice(f, sim, a);
+        f.Password->setText("same");
+        f.NewPassword->setText("same");
+        f.ChangePassButtonClick();
+        QCOMPARE(fake.Texts(), QStringList({"Устройство не выбрано"}));
+        f.SelectAllClick();
+        f.ChangePassButtonClick();
+        QCOMPARE(fake.Texts().last(), QString("Пароли одинаковые"));
+        f.NewPassword->setText("new");
+        fake.questionAnswers << 1; // Cancel
+        f.ChangePassButtonClick();
+        QCOMPARE(fake.Texts().last(), QString("Сменить пароль 1 устройств?"));
+        QCOMPARE(RequestCount(sim, "127.0.0.167"), 0);
+        QVERIFY(!f.TableStrings->HasResults());
+
+        // A ticked device whose port is not a number stops the run, without a summary.
+        TableString bad;
+        bad.NetWork_NetCommon_udp =
+            "\"NetWork.NetCommon\" : { \"HostIP\" : \"0xA900007F\", \"TCPPort\" : \"x1\" }";
+        bad.check = true;
+        f.TableStrings->Append(bad);
+        f.TableStrings->SetChecked(0, false);
+        fake.questionAnswers << 0;
+        f.ChangePassButtonClick();
+        QCOMPARE(fake.Texts().mid(3),
+                 QStringList({"Сменить пароль 1 устройств?", "'x1' is not a valid integer value"}));
+        QCOMPARE(ResultColumn(*f.TableStrings),
+                 QStringList({"-", "failed 'x1' is not a valid integer value"}));
+        QVERIFY(f.ChangePassButton->isEnabled());
+
+        // A double click empties each of the three fields.
+        for (QLineEdit* e : {f.User, f.Password, f.NewPassword}) {
+            QTest::mouseDClick(e, Qt::LeftButton);
+            QCOMPARE(e->text(), QString());
+        }
+    }
+
+    void sessionOpenChangesTheConnectedDeviceOnly() {
+        devsim::Simulator sim;
+        const int a = AddDevice(sim, "camera,ip=127.0.0.168,tcp=0,pass=old");
+        const int b = AddDevice(sim, "camera,ip=127.0.0.170,tcp=0,pass=old");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        f.EditTCP_ReadTimeout->setText("300");
+        f.show();
+        ListDevice(f, sim, b);
+        f.Password->setText("old");
+        OpenSession(f, sim, a, f.TabSheet1);
+        f.SelectAllClick();
+        f.NewPassword->setText("new");
+        f.ChangePassButtonClick();
+        QCOMPARE(f.PanelText(3), QString("Пароль успешно изменен"));
+        QCOMPARE(sim.device(a).passwordHash(), PasswordHash("new"));
+        QCOMPARE(RequestCount(sim, "127.0.0.170"), 0);
+        QVERIFY(!f.TableStrings->HasResults());
+        QCOMPARE(f.Password->text(), QString("old"));
+
+        sim.device(a).setFaults(FaultsOf("refuse=ChangePassword:203"));
+        f.Password->setText("new");
+        f.NewPassword->setText("newer");
+        f.ChangePassButtonClick();
+        QCOMPARE(fake.Texts(), QStringList({RetText(203)}));
+        QVERIFY(f.SessionOpen());
+
+        sim.device(a).setFaults(FaultsOf("silent=ChangePassword"));
+        f.ChangePassButtonClick();
+        QCOMPARE(fake.Texts().last(), QString("Ошибка обмена"));
+        QVERIFY(!f.SessionOpen());
+    }
+
+    void checkList() {
+        TForm3 d;
+        d.SetItems({"a", "b", "c"});
+        QCOMPARE(d.Checked(), QList<int>());
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        QCOMPARE(d.Checked(), QList<int>({0, 1, 2}));
+        QTest::mouseClick(d.Button2, Qt::LeftButton);
+        QCOMPARE(d.Checked(), QList<int>());
+        d.SetItems({"x", "y"});
+        QCOMPARE(d.CheckListBox1->count(), 2);
+        QVERIFY(d.ButtonOk->isDefault());
+        QTimer::singleShot(0, &d, [&] { QTest::mouseClick(d.ButtonOk, Qt::LeftButton); });
+        QCOMPARE(d.exec(), int(QDialog::Rejected)); // nothing ticked
+        QTimer::singleShot(0, &d, [&] {
+            d.CheckListBox1->item(1)->setCheckState(Qt::Checked);
+            QTest::mouseClick(d.ButtonOk, Qt::LeftButton);
+        });
+        QCOMPARE(d.exec(), int(QDialog::Accepted));
+        QCOMPARE(d.Checked(), QList<int>({1}));
+    }
+
+    void factoryReset() {
+        devsim::Simulator sim;
+        const int cam = AddDevice(sim, "camera,ip=127.0.0.171,tcp=0");
+        const int nvr = AddDevice(sim, "nvr4,ip=127.0.0.172,tcp=0,reboot=0");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        OpenSession(f, sim, cam, f.TabSheet1);
+        QStringList offered;
+        AnswerCheckList(f.Form3, &offered, {0}, &TForm3::ButtonOk);
+        const QString sessionId = f.PanelText(1);
+        QTest::mouseClick(f.ResetSettingsButton, Qt::LeftButton);
+        QCOMPARE(offered, QStringList({"Сбросить настройки", "Общие", "Пользователи", "Сеть",
+                                       "Сетевые службы", "Настройки тревоги", "Запись", "Дисплей",
+                                       "PTZ", "Компрессия", "Настройки камеры"}));
+        QCOMPARE(LastJson(sim, "127.0.0.171", "OPDefaultConfig"),
+                 FactoryResetText({ResetGroup::General}, sessionId));
+        QCOMPARE(sim.device(cam).lastReset(), QStringList({"General"}));
+        QVERIFY(!f.SessionOpen());
+        QCOMPARE(f.PanelText(3), QString("Настройки сброшены"));
+
+        // The network group on a device that is not at the factory address: the reply is
+        // not awaited (this device never sends one).
+        f.TableStrings->Clear();
+        sim.device(cam).setFaults(FaultsOf("silent=OPDefaultConfig"));
+        OpenSession(f, sim, cam, f.TabSheet1);
+        AnswerCheckList(f.Form3, &offered, {2, 9}, &TForm3::ButtonOk);
+        f.ResetSettingsButtonClick();
+        QCOMPARE(f.PanelText(3), QString("Настройки сброшены"));
+        QVERIFY(!f.SessionOpen());
+        QVERIFY(LastJson(sim, "127.0.0.171", "OPDefaultConfig")
+                    .contains("\"CameraPARAM\" : true, \"CommPtz\" : false"));
+
+        // A recorder is offered eight groups; Cancel and an empty tick list reset nothing.
+        f.TableStrings->Clear();
+        OpenSession(f, sim, nvr, f.TabSheet1);
+        AnswerCheckList(f.Form3, &offered, {0}, &TForm3::ButtonCancel);
+        f.ResetSettingsButtonClick();
+        QCOMPARE(offered.size(), 9);
+        AnswerCheckList(f.Form3, &offered, {}, &TForm3::ButtonOk);
+        f.ResetSettingsButtonClick();
+        QCOMPARE(LastJson(sim, "127.0.0.172", "OPDefaultConfig"), QString());
+        QVERIFY(f.SessionOpen());
+
+        // 603: the restart question, and OK restarts the device.
+        sim.device(nvr).setFaults(FaultsOf("refuse=OPDefaultConfig:603"));
+        AnswerCheckList(f.Form3, &offered, {1}, &TForm3::ButtonOk);
+        fake.questionAnswers << 0;
+        f.ResetSettingsButtonClick();
+        QCOMPARE(fake.Texts(), QStringList({"Требуется перезагрузить устройство"}));
+        QCOMPARE(sim.device(nvr).reboots(), 1);
+        QVERIFY(!f.SessionOpen());
+        QCOMPARE(f.PanelText(3), QString("Устройство перезагружено"));
+    }
+
+    void timeSync() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.173,tcp=0");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        f.SetCurrentTimeButtonClick(); // no session: nothing
+        OpenSession(f, sim, d, f.TabSheet1);
+        SetLocalNowOverride([] { return QDateTime(QDate(2021, 3, 3), QTime(19, 5, 9)); });
+        QTest::mouseClick(f.SetCurrentTimeButton, Qt::LeftButton);
+        QCOMPARE(sim.device(d).lastTimeSetting(), QString("2021-03-03 19:05:09"));
+        QCOMPARE(f.PanelText(3), QString("Время установлено 2021-03-03 19:05:09"));
+        sim.device(d).setFaults(FaultsOf("refuse=OPTimeSetting:107"));
+        f.SetCurrentTimeButtonClick();
+        SetLocalNowOverride({});
+        QCOMPARE(fake.Texts(), QStringList({RetText(107)}));
+        QVERIFY(f.SessionOpen());
+    }
+};
+
+QTEST_MAIN(TestMaintenanceUi)
+#include "tst_maintenance_ui.moc"
