@@ -54,15 +54,6 @@ inline int RequestCount(devsim::Simulator& sim, const QString& device) {
     return int(sim.log().entries(device).size());
 }
 
-// The JSON text of the last request named `name`.
-inline QString LastJson(devsim::Simulator& sim, const QString& device, const QString& name) {
-    QString json;
-    for (const QJsonObject& e : sim.log().entries(device))
-        if (e.value("name").toString() == name)
-            json = e.value("json").toString();
-    return json;
-}
-
 inline void ShowPage(TForm1& f, QWidget* page) {
     f.PageControl1->setCurrentWidget(page);
 }

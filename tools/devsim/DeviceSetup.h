@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimTransfer.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QSet>
@@ -49,13 +51,14 @@ struct Faults {
     enum class WrongVersion { None, Extra, Reply } wrongVersion = WrongVersion::None;
     bool silentAll = false; // answer nothing at all
     QSet<QString> silent;   // request names left unanswered
+    UpgradeScript upgrade;  // how a firmware upgrade goes
 
     bool isSilent(const QString& name) const { return silentAll || silent.contains(name); }
 };
 
 // One "--fault" argument: comma-separated switches such as "refuse=Camera.Param.[0]:107",
 // "drop-after=3", "delay=500", "unrelated", "wrong-version=extra|reply", "silent",
-// "silent=KeepAlive". Adds to `faults`.
+// "silent=KeepAlive", and the upgrade's switches (ParseUpgradeSwitch). Adds to `faults`.
 bool ParseFaults(const QString& text, Faults& faults, QString* error);
 
 } // namespace devsim

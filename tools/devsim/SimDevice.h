@@ -2,6 +2,7 @@
 
 #include "DeviceSetup.h"
 #include "Fixtures.h"
+#include "SimTransfer.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -16,6 +17,8 @@ struct Request {
     quint16 id = 0;
     quint32 session = 0;
     QByteArray payload;
+    quint32 sequence = 0; // header bytes 8-11
+    quint8 endFlag = 0;   // header byte 13
 };
 
 // What the device does about one request.
@@ -28,6 +31,7 @@ struct Answer {
     int ret = -1; // "Ret" of the reply, -1 when it has none
     QString note; // why a request was ignored
     bool newSession = false;
+    QList<Push> pushes; // packets the device sends on its own after the reply
 };
 
 // One simulated device: its identity, stored sections, live sessions and fault switches.
@@ -68,6 +72,9 @@ public:
     QString lastTimeSetting() const;
     // How many reboots were asked for.
     int reboots() const;
+    // Firmware, log and settings requests (SimDeviceTransfer.cpp).
+    TransferState transfer() const;
+    void setSettingsImage(const QByteArray& settings);
 
 private:
     Answer reply(const Request& r, const QString& name, int ret, quint32 session) const;
@@ -84,6 +91,15 @@ private:
     bool applyNetwork(const JValue& sent);
     JValue runTime() const;
     bool sessionValid(const Request& r, const JValue& body) const;
+    Answer binaryRequest(const Request& r);
+    Answer upgradeStart(const Request& r, const JValue& body, const QString& name, quint32 session);
+    Answer upgradeData(const Request& r);
+    Answer versionOrder(const Request& r, const JValue& body, const QString& name, quint32 session);
+    QList<Push> upgradeReports(quint32 session);
+    Answer logQuery(const Request& r, const JValue& body, const QString& name,
+                    quint32 session) const;
+    Answer logManager(const Request& r, const JValue& body, const QString& name, quint32 session);
+    Answer downloadSettings(const Request& r, quint32 session) const;
 
     const DeviceSetup m_setup;
     mutable QMutex m_mutex;
@@ -94,6 +110,7 @@ private:
     bool m_networkChanged = false;
     QString m_timeSetting;
     int m_reboots = 0;
+    TransferState m_transfer;
     QElapsedTimer m_clock;
 };
 

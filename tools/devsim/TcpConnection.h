@@ -24,6 +24,8 @@ public:
 private:
     void serve();
     void write(const QByteArray& bytes);
+    // Sends the packets a device sends on its own, each at its time.
+    void push(const QList<Push>& pushes);
     void drop();
     QByteArray framesFor(const Answer& answer, const Faults& faults) const;
     QJsonObject entryFor(const Request& r) const;

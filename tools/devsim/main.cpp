@@ -16,7 +16,8 @@ const char* const Usage =
 
 Simulates cameras and recorders, each on its own address: UDP search and address change
 on port 34569 (by broadcast on a namespaced network, to the sender on loopback), and on
-TCP login, keep-alive, abilities, identity and configuration sections.
+TCP login, keep-alive, abilities, identity, configuration sections, firmware upgrade
+(from chunks or online), the operation log, settings download and upload, Wi-Fi scan.
 
   --device DEVICE  KIND[,key=value...]
       KIND         camera (1 channel), nvr4 (4 channels), nvr16 (16 channels)
@@ -38,6 +39,11 @@ TCP login, keep-alive, abilities, identity and configuration sections.
       wrong-version=extra  send a stray header with wrong version bytes before each reply
       wrong-version=reply  send each reply with wrong version bytes
       silent / silent=NAME answer nothing / nothing to requests named NAME (also Search)
+      upgrade-reports=R:R:..  the "Ret" of each progress report after a firmware upgrade
+                           (default 20:40:60:80:100:515; above 100 the result), then the end
+      upgrade-interval=MS  time before each of those reports (default 100)
+      upgrade-stall=N      send only N reports and no end: a device that hangs
+      refuse-chunk=N:RET   refuse firmware chunk N (from 0) with this "Ret"
   --log FILE       write every request as one JSON line to FILE
   --fixtures DIR   root of the fixture texts (default: TORVIN_TEST_FIXTURES or the
                    source tree's tests/fixtures)
