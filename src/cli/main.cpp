@@ -22,6 +22,16 @@ const char* const Usage =
     "      which abilities it reports.\n"
     "  get ADDR[:PORT] SECTION... [--user U] [--password P] [--format text|json]\n"
     "      print each named configuration section exactly as the device sent it.\n"
+    "  upgrade ADDR[:PORT] FILE [--user U] [--password P] --yes [--format text|json]\n"
+    "          [--upgrade-timeout MS]\n"
+    "      send a firmware file and wait for the device's reports (progress on stderr);\n"
+    "      exit status 0 only when the device reports a successful upgrade.\n"
+    "  backup ADDR[:PORT] FILE [--user U] [--password P]\n"
+    "      save the device's settings to FILE, byte for byte.\n"
+    "  restore ADDR[:PORT] FILE [--user U] [--password P] --yes\n"
+    "      send a settings file saved by backup back to the device.\n"
+    "  log ADDR[:PORT] FILE [--user U] [--password P]\n"
+    "      save the device's operation log to FILE.\n"
     "  common options: --connect-timeout MS, --read-timeout MS (3000 each)\n"
     "\n"
     "exit status: 0 done, 1 the device or the network refused, 2 bad usage.\n";
@@ -50,6 +60,14 @@ int main(int argc, char* argv[]) {
         return RunInfo(args, out, err);
     if (command == QLatin1String("get"))
         return RunGet(args, out, err);
+    if (command == QLatin1String("upgrade"))
+        return RunUpgrade(args, out, err);
+    if (command == QLatin1String("backup"))
+        return RunBackup(args, out, err);
+    if (command == QLatin1String("restore"))
+        return RunRestore(args, out, err);
+    if (command == QLatin1String("log"))
+        return RunLog(args, out, err);
     err << "torvin-lq-cli: unknown command '" << command << "'\n" << Usage;
     return 2;
 }

@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "DevsimTestSupport.h"
 #include "RetText.h"
 #include "Simulator.h"
@@ -5,30 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
-
-namespace {
-
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run Cli(const QStringList& args) {
-    QProcess p;
-    p.start(CLI_PROGRAM, args);
-    Run r;
-    if (!p.waitForFinished(15000))
-        return r;
-    r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-} // namespace
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -43,7 +21,7 @@ private slots:
     }
 
     void getPrintsSectionsAsSent() {
-        const Run r =
+        const CliRun r =
             Cli({"get", target, "NetWork.NetCommon", "General.Location", "--password", "pw"});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out,
@@ -53,23 +31,23 @@ private slots:
     }
 
     void refusalsAreReported() {
-        const Run missing = Cli({"get", target, "NoSuch.Section", "--password", "pw"});
+        const CliRun missing = Cli({"get", target, "NoSuch.Section", "--password", "pw"});
         QCOMPARE(missing.status, 1);
         QVERIFY2(missing.err.contains(RetText(607)), qPrintable(missing.err));
 
-        const Run login = Cli({"info", target, "--password", "wrong"});
+        const CliRun login = Cli({"info", target, "--password", "wrong"});
         QCOMPARE(login.status, 1);
         QVERIFY2(login.err.contains(RetText(106)), qPrintable(login.err));
 
         QCOMPARE(Cli({"get", target}).status, 2);
         QCOMPARE(Cli({"get", "127.0.0.90:99999", "X"}).status, 2);
-        const Run closed = Cli({"info", "127.0.0.90:1"});
+        const CliRun closed = Cli({"info", "127.0.0.90:1"});
         QCOMPARE(closed.status, 1);
         QVERIFY(closed.err.contains("cannot connect"));
     }
 
     void infoAsJson() {
-        const Run r = Cli({"info", target, "--password", "pw", "--format", "json"});
+        const CliRun r = Cli({"info", target, "--password", "pw", "--format", "json"});
         QCOMPARE(r.status, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(o["Type"].toString(), QString("NVR"));
