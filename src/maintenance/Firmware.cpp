@@ -181,7 +181,6 @@ int AwaitUpgradeEnd(DeviceSession& session, const UpgradeProgress& progress) {
     const int timeout = ReadTimeout(socket);
     if (progress.waiting)
         progress.waiting();
-    socket->readAll();
     int result = 0;
     for (;;) {
         const QByteArray header = ReadWaiting(socket, Packet::HeaderSize, timeout, progress.pump);

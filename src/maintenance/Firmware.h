@@ -59,6 +59,7 @@ void UploadFirmware(DeviceSession& session, QIODevice& file, const UpgradeProgre
 
 // Reads the device's reports until the end report, each waited for at most the session's
 // read time-out, and returns the result code the device reported (0 when none came).
-// Bytes already waiting are dropped first: they belong to nothing the program asked.
+// Packets other than reports are read and dropped. Reports that arrived before the call
+// count: a quick device sends its first ones right behind the reply to the end packet.
 // Raises ExchangeError for a time-out, a closed connection or a payload beyond the limit.
 int AwaitUpgradeEnd(DeviceSession& session, const UpgradeProgress& progress);

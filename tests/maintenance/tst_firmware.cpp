@@ -132,8 +132,9 @@ private slots:
         QVERIFY(seen.pumped > 2); // the caller's events ran while it waited
     }
 
-    // Only 1524 reports count, a result code stays once it came, and bytes that were waiting
-    // before the wait began belong to nothing.
+    // Only 1524 reports count and a result code stays once it came. A report that was in
+    // before the wait began counts too: throwing away what is waiting would lose the reports
+    // of a quick device, and with the end report the whole upgrade.
     void reportStream() {
         LoopbackPeer peer({
             LoopbackPeer::Send(Report(1524, R"({ "Ret" : 77 })")),
@@ -149,10 +150,10 @@ private slots:
         DeviceSession s;
         QString error;
         QVERIFY(s.Connect("127.0.0.1", peer.port(), 3000, 3000, &error));
-        QVERIFY(s.Socket()->waitForReadyRead(3000)); // the stale report is in
+        QVERIFY(s.Socket()->waitForReadyRead(3000)); // the first report is in
         Seen seen;
         QCOMPARE(AwaitUpgradeEnd(s, seen.Progress()), 514);
-        QCOMPARE(seen.upgrading, QList<int>({30, 100}));
+        QCOMPARE(seen.upgrading, QList<int>({77, 30, 100}));
     }
 
     void onlineOfferAndOrder() {
