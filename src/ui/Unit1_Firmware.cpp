@@ -85,6 +85,7 @@ void TForm1::UpdateFunction(int Source) {
     };
     progress.upgrading = [this](int percent) { LogStatusBar(UpgradeProgressText(percent)); };
     progress.pump = [this] { ProcessEvents(); };
+    int shown = -1; // the upload's per cent in the panel
     try {
         if (Source == 6) {
             BusyCursor();
@@ -122,7 +123,6 @@ void TForm1::UpdateFunction(int Source) {
             if (!file.open(QIODevice::ReadOnly))
                 throw ExchangeError(file.errorString());
             Session->SetTransferring(true);
-            int shown = -1;
             progress.uploaded = [this, name, &shown](int percent) {
                 // The status bar is repainted only when its text changes.
                 if (percent != shown)
