@@ -364,6 +364,22 @@ void TForm1::ConnectFrame() {
     connect(AutorenumButton, &QPushButton::clicked, this, &TForm1::AutorenumButtonClick);
     connect(ResetSettingsButton, &QPushButton::clicked, this, &TForm1::ResetSettingsButtonClick);
     connect(SetCurrentTimeButton, &QPushButton::clicked, this, &TForm1::SetCurrentTimeButtonClick);
+    connect(LocalUpgradeButton, &QPushButton::clicked, this, &TForm1::LocalUpgradeButtonClick);
+    connect(OnlineUpgradeButton, &QPushButton::clicked, this, &TForm1::OnlineUpgradeButtonClick);
+    connect(DownloadOPLogButton, &QPushButton::clicked, this, &TForm1::DownloadOPLogButtonClick);
+    connect(DeleteOPLogButton, &QPushButton::clicked, this, &TForm1::DeleteOPLogButtonClick);
+    connect(DownloadSettingsButton, &QPushButton::clicked, this,
+            &TForm1::DownloadSettingsButtonClick);
+    connect(UploadSettingsButton, &QPushButton::clicked, this, &TForm1::UploadSettingsButtonClick);
+    connect(WiFiScanButton, &QPushButton::clicked, this, &TForm1::WiFiScanButtonClick);
+    connect(WifiTable, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { WifiTableSelectCell(column, row + 1); });
+    connect(WifiTable, &QTableWidget::cellDoubleClicked, this, &TForm1::WifiTableDblClick);
+    connect(IPSetButton, &QPushButton::clicked, this, &TForm1::IPSetButtonClick);
+    connect(WiFiIPSetButton, &QPushButton::clicked, this, &TForm1::WiFiIPSetButtonClick);
+    connect(IPDefaultButton, &QPushButton::clicked, this, &TForm1::IPDefaultButtonClick);
+    connect(CopyDNSButton, &QPushButton::clicked, this, &TForm1::CopyDNSButtonClick);
+    connect(GoogleDNSButton, &QPushButton::clicked, this, &TForm1::GoogleDNSButtonClick);
 }
 
 void TForm1::FormCreate() {

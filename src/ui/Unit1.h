@@ -25,8 +25,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QPlainTextEdit;
 class QPushButton;
+class QRect;
 class QSlider;
 class QStatusBar;
 class QTabWidget;
@@ -692,6 +694,55 @@ private:
     // share what is left.
     void FitResultColumn(int width);
     BulkRun* m_bulkRun = nullptr;
+
+    // ---- Unit1_Firmware.cpp: firmware upgrade from a file and online -----------------
+public:
+    QString FirmwareFileName; // the file last chosen for an upgrade; kept for the run only
+    // Source 5: from a file, 6: online.
+    void UpdateFunction(int Source);
+public slots:
+    void LocalUpgradeButtonClick();
+    void OnlineUpgradeButtonClick();
+
+private:
+    // The last file again, or one from the dialog; empty when the user stops.
+    QString ChooseFirmwareFile(const QString& caption);
+    QString SessionCaption() const;
+    // The user ended the session while a transfer ran: the transfer ends without a message.
+    bool m_transferAbandoned = false;
+
+    // ---- Unit1_Transfer.cpp: the device log and the settings files --------------------
+public slots:
+    void DownloadOPLogButtonClick();
+    void DeleteOPLogButtonClick();
+    void DownloadSettingsButtonClick();
+    void UploadSettingsButtonClick();
+
+private:
+    // A session is open and no firmware transfer holds its connection.
+    bool MaintenanceReady() const;
+    // Writes a received file beside the program; false (session ended, message shown) when
+    // it cannot.
+    bool SaveReceivedFile(const QString& path, const QByteArray& bytes);
+
+    // ---- Unit1_Wifi.cpp: the Wi-Fi scan and the address helpers ----------------------
+public:
+    int WifiRow = 0; // the last row the Wi-Fi table was asked to select (0: header)
+    // Rows count from 1 (row 0 is the header, which cannot be selected).
+    bool WifiTableSelectCell(int ACol, int ARow);
+    void WifiTableDrawCell(QPainter* Canvas, const QRect& Rect, int ACol, int ARow, bool selected);
+public slots:
+    void WiFiScanButtonClick();
+    void WifiTableDblClick();
+    void IPSetButtonClick();
+    void WiFiIPSetButtonClick();
+    void IPDefaultButtonClick();
+    void CopyDNSButtonClick();
+    void GoogleDNSButtonClick();
+
+private:
+    QTableWidget* BuildWifiTable();
+    void SetPcAddressPlusOne(IpEdit* ip, IpEdit* submask, IpEdit* gateway);
 };
 
 // The makers' home page: the default of the "HomePage" setting (defined with the update).

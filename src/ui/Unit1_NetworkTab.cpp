@@ -113,14 +113,7 @@ void TForm1::BuildNetworkTab() {
     wifi->addLayout(flags, 3, 0, 1, 2);
     AddLabelled(wifi, 3, 2, Wifi_Encrypt, QStringLiteral("Type"));
     wifi->addWidget(Button(WiFiScanButton, "WiFiScanButton", QStringLiteral("Scan")), 4, 3);
-    WifiTable = Named<QTableWidget>("WifiTable", 0, 5);
-    WifiTable->verticalHeader()->hide();
-    WifiTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    WifiTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    WifiTable->horizontalHeader()->setStretchLastSection(true);
-    const int wifiWidths[] = {140, 50, 40, 90};
-    for (int c = 0; c < 4; ++c)
-        WifiTable->setColumnWidth(c, wifiWidths[c]);
+    WifiTable = BuildWifiTable();
     wifi->addWidget(WifiTable, 5, 0, 1, 4);
     wifi->setColumnStretch(1, 1);
     wifi->setColumnStretch(3, 1);

@@ -58,9 +58,12 @@ void TForm1::LoadFailed(const std::exception& error) {
 bool TForm1::MayEndWhileUpdating(const QString& question) {
     if (Session->State() != SessionState::Transferring)
         return true;
-    return prompts().Question(
-               this, Prompts::Warning, question, {QStringLiteral("Yes"), QStringLiteral("No")},
-               Session->Host() + QStringLiteral(": ") + QString::number(Session->Port())) == 0;
+    const bool end =
+        prompts().Question(this, Prompts::Warning, question,
+                           {QStringLiteral("Yes"), QStringLiteral("No")}, SessionCaption()) == 0;
+    // The transfer then ends quietly: the user chose to end it.
+    m_transferAbandoned = m_transferAbandoned || end;
+    return end;
 }
 
 void TForm1::RenderSessionState(const DeviceSession* session) {
@@ -222,7 +225,8 @@ void TForm1::IdTCPClientDisconnected() {
 }
 
 void TForm1::TimerKeepAliveTimer() {
-    if (!SessionOpen())
+    // A firmware transfer owns the connection: no keep-alive may mix with its reports.
+    if (!SessionOpen() || Session->State() == SessionState::Transferring)
         return;
     try {
         if (!IsSuccess(Session->KeepAlive())) {

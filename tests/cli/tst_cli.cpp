@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 class TestCli : public QObject {
@@ -22,7 +21,7 @@ private slots:
     }
 
     void getPrintsSectionsAsSent() {
-        const Run r =
+        const CliRun r =
             Cli({"get", target, "NetWork.NetCommon", "General.Location", "--password", "pw"});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out,
@@ -32,17 +31,17 @@ private slots:
     }
 
     void refusalsAreReported() {
-        const Run missing = Cli({"get", target, "NoSuch.Section", "--password", "pw"});
+        const CliRun missing = Cli({"get", target, "NoSuch.Section", "--password", "pw"});
         QCOMPARE(missing.status, 1);
         QVERIFY2(missing.err.contains(RetText(607)), qPrintable(missing.err));
 
-        const Run login = Cli({"info", target, "--password", "wrong"});
+        const CliRun login = Cli({"info", target, "--password", "wrong"});
         QCOMPARE(login.status, 1);
         QVERIFY2(login.err.contains(RetText(106)), qPrintable(login.err));
 
         QCOMPARE(Cli({"get", target}).status, 2);
         QCOMPARE(Cli({"get", "127.0.0.90:99999", "X"}).status, 2);
-        const Run closed = Cli({"info", "127.0.0.90:1"});
+        const CliRun closed = Cli({"info", "127.0.0.90:1"});
         QCOMPARE(closed.status, 1);
         QVERIFY(closed.err.contains("cannot connect"));
     }
@@ -58,7 +57,7 @@ private slots:
     }
     void searchUsageErrors() {
         QFETCH(QStringList, args);
-        const Run r = Cli(QStringList{"search"} + args);
+        const CliRun r = Cli(QStringList{"search"} + args);
         QCOMPARE(r.status, 2);
         // The message names the option that is wrong.
         QVERIFY2(r.err.startsWith("torvin-lq-cli search: ") &&
@@ -68,7 +67,7 @@ private slots:
     }
 
     void infoAsJson() {
-        const Run r = Cli({"info", target, "--password", "pw", "--format", "json"});
+        const CliRun r = Cli({"info", target, "--password", "pw", "--format", "json"});
         QCOMPARE(r.status, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(o["Type"].toString(), QString("NVR"));

@@ -65,16 +65,16 @@ private slots:
             {"passwd", "--password", "a", "--new-password", "b", "--yes"},
         };
         for (const QStringList& args : misuse) {
-            const Run r = Cli(args);
+            const CliRun r = Cli(args);
             QVERIFY2(r.status == 2 && !r.err.isEmpty(), qPrintable(args.join(' ')));
         }
         QVERIFY(Cli(base + QStringList{"--new-password", "old", "--yes"})
                     .err.contains("Пароли одинаковые"));
         QCOMPARE(sim.log().entries().size(), 0);
 
-        const Run r = Cli({"passwd", Target(sim, c), Target(sim, b), "127.0.0.182:9", "--list",
-                           list, Target(sim, a), "--password", "old", "--new-password", "new",
-                           "--yes", "--parallel", "4", "--format", "json"});
+        const CliRun r = Cli({"passwd", Target(sim, c), Target(sim, b), "127.0.0.182:9", "--list",
+                              list, Target(sim, a), "--password", "old", "--new-password", "new",
+                              "--yes", "--parallel", "4", "--format", "json"});
         QCOMPARE(r.status, 3);
         // The list's device comes after those of the command line. Listed twice, it is
         // changed by the first entry and then refuses the old password to the second, even
@@ -88,15 +88,15 @@ private slots:
         QCOMPARE(sim.device(b).passwordHash(), PasswordHash("old"));
 
         // The table ends with the window's summary.
-        const Run table = Cli({"passwd", Target(sim, a), "127.0.0.182:9", "--password", "new",
-                               "--new-password", "newer", "--yes"});
+        const CliRun table = Cli({"passwd", Target(sim, a), "127.0.0.182:9", "--password", "new",
+                                  "--new-password", "newer", "--yes"});
         QCOMPARE(table.status, 3);
         QVERIFY2(table.out.endsWith("Выбрано устройств: 2\nВыполнено успешно: 1\nОбнаружены "
                                     "ошибки: 1\n127.0.0.182: 9 - Устройство не отвечает\n"),
                  qPrintable(table.out));
         QVERIFY(table.out.contains(Target(sim, a)));
-        const Run good = Cli({"passwd", Target(sim, a), "--password", "newer", "--new-password",
-                              "x", "--yes", "--format", "json"});
+        const CliRun good = Cli({"passwd", Target(sim, a), "--password", "newer", "--new-password",
+                                 "x", "--yes", "--format", "json"});
         QCOMPARE(good.status, 0);
     }
 
@@ -106,13 +106,13 @@ private slots:
         VERIFY_STARTS(sim);
         QCOMPARE(Cli({"reboot", Target(sim, a)}).status, 2);
         QCOMPARE(sim.device(a).reboots(), 0);
-        const Run time = Cli({"timesync", Target(sim, a), "--yes", "--format", "json"});
+        const CliRun time = Cli({"timesync", Target(sim, a), "--yes", "--format", "json"});
         QCOMPARE(time.status, 0);
         QVERIFY(QDateTime::fromString(sim.device(a).lastTimeSetting(), "yyyy-MM-dd HH:mm:ss")
                     .isValid());
         QCOMPARE(Lines(time.out), QStringList({Target(sim, a) + " ok 100 Время установлено " +
                                                sim.device(a).lastTimeSetting()}));
-        const Run reboot = Cli({"reboot", Target(sim, a), "--yes", "--format", "json"});
+        const CliRun reboot = Cli({"reboot", Target(sim, a), "--yes", "--format", "json"});
         QCOMPARE(reboot.status, 0);
         QCOMPARE(Lines(reboot.out),
                  QStringList({Target(sim, a) + " ok 100 Устройство перезагружено"}));
@@ -126,19 +126,19 @@ private slots:
         VERIFY_STARTS(sim);
         QCOMPARE(Cli({"reset", Target(sim, cam), "--groups", "General,Nope", "--yes"}).status, 2);
         QCOMPARE(Cli({"reset", Target(sim, cam), "--groups", "General"}).status, 2);
-        const Run r = Cli({"reset", Target(sim, cam), "--groups", "general,NetServer,CameraPARAM",
-                           "--yes", "--format", "json"});
+        const CliRun r = Cli({"reset", Target(sim, cam), "--groups",
+                              "general,NetServer,CameraPARAM", "--yes", "--format", "json"});
         QCOMPARE(r.status, 0);
         QCOMPARE(Lines(r.out), QStringList({Target(sim, cam) + " ok 100 Настройки сброшены"}));
         QCOMPARE(sim.device(cam).lastReset(), QStringList({"CameraPARAM", "General", "NetServer"}));
 
         // A recorder has no camera groups: nothing is sent.
-        const Run refused = Cli({"reset", Target(sim, nvr), "--groups", "Encode", "--yes"});
+        const CliRun refused = Cli({"reset", Target(sim, nvr), "--groups", "Encode", "--yes"});
         QCOMPARE(refused.status, 1);
         QCOMPARE(sim.device(nvr).lastReset(), QStringList());
         // A device that did it and wants a restart.
         sim.device(nvr).setFaults(FaultsOf("refuse=OPDefaultConfig:603"));
-        const Run restart =
+        const CliRun restart =
             Cli({"reset", Target(sim, nvr), "--groups", "Record", "--yes", "--format", "json"});
         QCOMPARE(restart.status, 0);
         QCOMPARE(Lines(restart.out), QStringList({Target(sim, nvr) +

@@ -72,7 +72,7 @@ private slots:
         row.port = QString::number(sim.device(other).tcpPort());
         QVERIFY(ListFile::Write(dir.filePath("list.csv"), {row}, &error));
 
-        const Run r =
+        const CliRun r =
             Cli({"focus", Target(sim, known), "--list", dir.filePath("list.csv"), "--password",
                  "pw", "--seconds", "3", "--format", "json", "--stream", "sub"});
         QVERIFY2(r.status == 0, qPrintable(r.err));
@@ -99,7 +99,7 @@ private slots:
                  qPrintable(claim));
 
         // The text form: one line per picture, the label as the window shows it and the value.
-        const Run t = Cli({"focus", Target(sim, known), "--password", "pw", "--seconds", "3"});
+        const CliRun t = Cli({"focus", Target(sim, known), "--password", "pw", "--seconds", "3"});
         QCOMPARE(t.status, 0);
         const QStringList text = t.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(text[0], Target(sim, known) + ": h264, 350 x 200, " +
@@ -114,7 +114,7 @@ private slots:
         devsim::Simulator sim;
         const int d = AddDevice(sim, "camera,ip=127.0.0.97,tcp=0,pass=pw");
         VERIFY_STARTS(sim);
-        const Run r = Cli(
+        const CliRun r = Cli(
             {"focus", Target(sim, d), "--password", "bad", "--seconds", "1", "--format", "json"});
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains("Login error"), qPrintable(r.err));
@@ -128,7 +128,8 @@ private slots:
         const int d = AddDevice(sim, "nvr4,ip=127.0.0.98,tcp=0,pass=pw");
         VERIFY_STARTS(sim);
         const QString file = dir.filePath("snap.jpg");
-        const Run r = Cli({"snapshot", Target(sim, d), file, "--password", "pw", "--channel", "3"});
+        const CliRun r =
+            Cli({"snapshot", Target(sim, d), file, "--password", "pw", "--channel", "3"});
         QVERIFY2(r.status == 0, qPrintable(r.err));
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -143,8 +144,8 @@ private slots:
                     .contains("\"OPSNAP\" : { \"Channel\" : 2 }"));
 
         // A channel the device does not have: its refusal, and no file.
-        const Run refused = Cli({"snapshot", Target(sim, d), dir.filePath("none.jpg"), "--password",
-                                 "pw", "--channel", "9"});
+        const CliRun refused = Cli({"snapshot", Target(sim, d), dir.filePath("none.jpg"),
+                                    "--password", "pw", "--channel", "9"});
         QCOMPARE(refused.status, 1);
         QVERIFY2(refused.err.contains(RetText(607)), qPrintable(refused.err));
         QVERIFY(!QFile::exists(dir.filePath("none.jpg")));

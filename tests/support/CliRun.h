@@ -5,16 +5,16 @@
 #include <QProcess>
 #include <QStringList>
 
-struct Run {
+struct CliRun {
     int status = -1;
     QString out;
     QString err;
 };
 
-inline Run Cli(const QStringList& args, int timeoutMs = 30000) {
+inline CliRun Cli(const QStringList& args, int timeoutMs = 30000) {
     QProcess p;
     p.start(CLI_PROGRAM, args);
-    Run r;
+    CliRun r;
     if (!p.waitForFinished(timeoutMs))
         return r;
     r.status = p.exitCode();

@@ -32,6 +32,15 @@ inline devsim::Faults FaultsOf(const QString& text) {
         QVERIFY2((sim).start(&startError_), qPrintable(startError_));                              \
     } while (false)
 
+// The JSON text of the last request named `name` that `device` got.
+inline QString LastJson(devsim::Simulator& sim, const QString& device, const QString& name) {
+    QString json;
+    for (const QJsonObject& e : sim.log().entries(device))
+        if (e.value(QStringLiteral("name")).toString() == name)
+            json = e.value(QStringLiteral("json")).toString();
+    return json;
+}
+
 // "idText name ret" per logged request, plus the fault when one acted.
 inline QStringList Trail(const QList<QJsonObject>& entries) {
     QStringList out;
@@ -58,13 +67,4 @@ inline QStringList Requests(devsim::Simulator& sim, const QString& device, int f
 
 inline int RequestCount(devsim::Simulator& sim, const QString& device) {
     return int(sim.log().entries(device).size());
-}
-
-// The JSON text of the last request named `name`.
-inline QString LastJson(devsim::Simulator& sim, const QString& device, const QString& name) {
-    QString json;
-    for (const QJsonObject& e : sim.log().entries(device))
-        if (e.value("name").toString() == name)
-            json = e.value("json").toString();
-    return json;
 }

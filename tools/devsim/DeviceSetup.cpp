@@ -192,6 +192,7 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
                 faults.silentAll = true;
             else
                 faults.silent.insert(value);
+        } else if (ParseUpgradeSwitch(key, value, faults.upgrade, ok)) {
         } else {
             return Fail(error, QStringLiteral("unknown fault '%1'").arg(key));
         }

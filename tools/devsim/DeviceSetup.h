@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimTransfer.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QSet>
@@ -67,6 +69,7 @@ struct Faults {
     // An address change is first answered as if another PC had asked (its hardware address
     // in "DvrMac") with this "Ret", then as usual; -1: off.
     int foreignReplyRet = -1;
+    UpgradeScript upgrade; // how a firmware upgrade goes
 
     bool isSilent(const QString& name) const { return silentAll || silent.contains(name); }
 };
@@ -74,8 +77,8 @@ struct Faults {
 // One "--fault" argument: comma-separated switches such as "refuse=Camera.Param.[0]:107",
 // "drop-after=3", "delay=500", "unrelated", "wrong-version=extra|reply", "silent",
 // "silent=KeepAlive", "flood=General.Location", "garbage=SystemInfo", "flood-ms=50",
-// "trickle=SystemInfo", "trickle-ms=100", "foreign-reply" or "foreign-reply=106". Adds to
-// `faults`.
+// "trickle=SystemInfo", "trickle-ms=100", "foreign-reply" or "foreign-reply=106", and the
+// upgrade's switches (ParseUpgradeSwitch). Adds to `faults`.
 bool ParseFaults(const QString& text, Faults& faults, QString* error);
 
 } // namespace devsim

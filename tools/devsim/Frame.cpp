@@ -12,6 +12,7 @@ RequestHeader ReadRequestHeader(const QByteArray& b) {
     h.valid = true;
     h.session = qFromLittleEndian<quint32>(b.constData() + 4);
     h.sequence = qFromLittleEndian<quint32>(b.constData() + 8);
+    h.endFlag = quint8(b[13]);
     h.id = qFromLittleEndian<quint16>(b.constData() + 14);
     h.length = qFromLittleEndian<quint32>(b.constData() + 16);
     return h;

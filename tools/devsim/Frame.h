@@ -38,6 +38,7 @@ struct RequestHeader {
     bool valid = false; // 0xFF then the request version
     quint32 session = 0;
     quint32 sequence = 0;
+    quint8 endFlag = 0; // byte 13
     quint16 id = 0;
     quint32 length = 0;
 };

@@ -17,6 +17,7 @@ namespace devsim {
 //   "id", "idText"  the message id as a number and as its wire-order hex text ("E803")
 //   "name"      the request's "Name" member, or "Login", "Search", "AddressChange"
 //   "json"      the payload as text when it is text; "bytes" the payload length always
+//   "seq", "end"  header bytes 8-11 (sequence) and 13 (end of data) of a TCP request
 //   "ret"       the "Ret" the device answered with, when it answered with one
 //   "fault"     what a fault switch did instead of the normal answer
 // The log is safe to read from any thread while the devices run.

@@ -59,6 +59,7 @@ SimDevice::SimDevice(DeviceSetup setup, SectionStore store)
     v.set(QStringLiteral("ChannelNum"), JValue::Number(m_setup.channels));
     v.set(QStringLiteral("DeviceType"), JValue::String(m_setup.deviceType));
     m_store.fillChannels(m_setup.channels);
+    m_transfer.settings = DefaultSettingsImage(m_setup.sn);
     m_clock.start();
 }
 
@@ -92,6 +93,12 @@ QString SimDevice::RequestName(const Request& r) {
         return QStringLiteral("AddressChange");
     case Msg::SetPassword:
         return QStringLiteral("ChangePassword");
+    case Msg::UpgradeData:
+        return QStringLiteral("UpgradeData");
+    case Msg::UploadSettings:
+        return QStringLiteral("UploadSettings");
+    case Msg::DownloadSettings:
+        return QStringLiteral("DownloadSettings");
     }
     const std::optional<JValue> body = ParseJson(QString::fromUtf8(r.payload));
     return body ? Text(*body, QStringLiteral("Name")) : QString();
@@ -99,6 +106,8 @@ QString SimDevice::RequestName(const Request& r) {
 
 Answer SimDevice::handleTcp(const Request& r) {
     QMutexLocker lock(&m_mutex);
+    if (IsBinaryRequest(r.id))
+        return binaryRequest(r);
     QString why;
     const std::optional<JValue> parsed = ParseJson(QString::fromUtf8(r.payload), &why);
     const bool isObject = parsed && parsed->isObject();
@@ -144,6 +153,16 @@ Answer SimDevice::handleTcp(const Request& r) {
         return snapshot(r, body, name, r.session);
     case Msg::SetPassword:
         return changePassword(r, body, r.session);
+    case Msg::LogQuery:
+        return logQuery(r, body, name, r.session);
+    case Msg::UpgradeStart:
+        return upgradeStart(r, body, name, r.session);
+    case Msg::VersionList:
+        return get(r, Store::Info, name, r.session);
+    case Msg::VersionRequest:
+        return versionOrder(r, body, name, r.session);
+    case Msg::DownloadSettings:
+        return downloadSettings(r, r.session);
     default:
         return reply(r, name, RetUnsupported, r.session);
     }
@@ -241,6 +260,8 @@ Answer SimDevice::operation(const Request& r, const JValue& body, const QString&
     }
     if (name == QLatin1String("OPDefaultConfig"))
         return factoryReset(r, body, name, session);
+    if (name == QLatin1String("OPLogManager"))
+        return logManager(r, body, name, session);
     if (name != QLatin1String("OPTimeSetting"))
         return reply(r, name, RetNoFunction, session);
     const QString time = Text(body, name);

@@ -3,6 +3,7 @@
 #include "DeviceSetup.h"
 #include "Fixtures.h"
 #include "MediaSource.h"
+#include "SimTransfer.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@ struct Request {
     quint16 id = 0;
     quint32 session = 0;
     QByteArray payload;
+    quint32 sequence = 0; // header bytes 8-11
+    quint8 endFlag = 0;   // header byte 13
 };
 
 // What the device does about one request.
@@ -31,6 +34,7 @@ struct Answer {
     bool newSession = false;
     // A started monitor: the connection sends this stream from now on.
     std::shared_ptr<const EncodedStream> stream;
+    QList<Push> pushes; // packets the device sends on its own after the reply
 };
 
 // One simulated device: its identity, stored sections, live sessions and fault switches.
@@ -77,6 +81,9 @@ public:
     QStringList lastReset() const;
     // True once after a reboot was ordered: the device then goes away for its restart pause.
     bool takeRestart();
+    // Firmware, log and settings requests (SimDeviceTransfer.cpp).
+    TransferState transfer() const;
+    void setSettingsImage(const QByteArray& settings);
 
 private:
     Answer reply(const Request& r, const QString& name, int ret, quint32 session) const;
@@ -99,6 +106,15 @@ private:
     bool applyNetwork(const JValue& sent);
     JValue runTime() const;
     bool sessionValid(const Request& r, const JValue& body) const;
+    Answer binaryRequest(const Request& r);
+    Answer upgradeStart(const Request& r, const JValue& body, const QString& name, quint32 session);
+    Answer upgradeData(const Request& r);
+    Answer versionOrder(const Request& r, const JValue& body, const QString& name, quint32 session);
+    QList<Push> upgradeReports(quint32 session);
+    Answer logQuery(const Request& r, const JValue& body, const QString& name,
+                    quint32 session) const;
+    Answer logManager(const Request& r, const JValue& body, const QString& name, quint32 session);
+    Answer downloadSettings(const Request& r, quint32 session) const;
 
     const DeviceSetup m_setup;
     mutable QMutex m_mutex;
@@ -113,6 +129,7 @@ private:
     bool m_restart = false;
     QString m_passwordHash;
     QStringList m_lastReset;
+    TransferState m_transfer;
     QElapsedTimer m_clock;
 };
 

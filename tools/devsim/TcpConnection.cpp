@@ -38,6 +38,8 @@ QJsonObject TcpConnection::entryFor(const Request& r) const {
     e.insert(QStringLiteral("idText"), IdText(r.id));
     e.insert(QStringLiteral("name"), SimDevice::RequestName(r));
     e.insert(QStringLiteral("bytes"), r.payload.size());
+    e.insert(QStringLiteral("seq"), qint64(r.sequence));
+    e.insert(QStringLiteral("end"), r.endFlag);
     if (LooksLikeText(r.payload))
         e.insert(QStringLiteral("json"), QString::fromUtf8(r.payload));
     return e;
@@ -57,7 +59,7 @@ void TcpConnection::serve() {
         }
         if (m_buffer.size() < HeaderSize + qint64(h.length))
             return;
-        const Request r{h.id, h.session, m_buffer.mid(HeaderSize, h.length)};
+        const Request r{h.id, h.session, m_buffer.mid(HeaderSize, h.length), h.sequence, h.endFlag};
         m_buffer.remove(0, HeaderSize + h.length);
         QJsonObject e = entryFor(r);
         const Faults faults = m_device.faults();
@@ -105,14 +107,16 @@ void TcpConnection::serve() {
         }
         if (faults.delayMs > 0) {
             m_busy = true;
-            QTimer::singleShot(faults.delayMs, this, [this, out] {
+            QTimer::singleShot(faults.delayMs, this, [this, out, pushes = a.pushes] {
                 m_busy = false;
                 write(out);
+                push(pushes);
                 serve();
             });
             return;
         }
         write(out);
+        push(a.pushes);
     }
 }
 
@@ -172,6 +176,14 @@ void TcpConnection::trickle(const QByteArray& bytes, int intervalMs) {
 void TcpConnection::write(const QByteArray& bytes) {
     if (m_socket->state() == QAbstractSocket::ConnectedState)
         m_socket->write(bytes);
+}
+
+void TcpConnection::push(const QList<Push>& pushes) {
+    int at = 0;
+    for (const Push& p : pushes) {
+        at += p.afterMs;
+        QTimer::singleShot(at, this, [this, frame = p.frame] { write(frame); });
+    }
 }
 
 void TcpConnection::drop() {

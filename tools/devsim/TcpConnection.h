@@ -24,6 +24,8 @@ public:
 private:
     void serve();
     void write(const QByteArray& bytes);
+    // Sends the packets a device sends on its own, each at its time.
+    void push(const QList<Push>& pushes);
     void drop();
     // Sends an unrelated packet (or an invalid header) every `intervalMs` until the end.
     void keepBusy(bool packets, quint32 session, int intervalMs);

@@ -19,8 +19,9 @@ Simulates cameras and recorders, each on its own address: UDP search and address
 on port 34569 (by broadcast on a namespaced network, to the sender on loopback), and on
 TCP login, keep-alive, abilities, identity, configuration sections, live video (H.264 or
 H.265, main stream 1280x720, sub-stream 640x360, 25 pictures a second), JPEG snapshots,
-and the password change, reboot (the device goes away for a restart pause), factory reset
-and time setting.
+the password change, reboot (the device goes away for a restart pause), factory reset and
+time setting, firmware upgrade (from chunks or online), the operation log, settings
+download and upload, and the Wi-Fi scan.
 
   --device DEVICE  KIND[,key=value...]
       KIND         camera (1 channel), nvr4 (4 channels), nvr16 (16 channels)
@@ -48,6 +49,11 @@ and time setting.
       stream-drop=N        close a live-video connection after N pictures
       foreign-reply[=RET]  answer an address change first as if another PC had asked
                            ("DvrMac" of that PC, "Ret" RET, default 106), then as usual
+      upgrade-reports=R:R:..  the "Ret" of each progress report after a firmware upgrade
+                           (default 20:40:60:80:100:515; above 100 the result), then the end
+      upgrade-interval=MS  time before each of those reports (default 100)
+      upgrade-stall=N      send only N reports and no end: a device that hangs
+      refuse-chunk=N:RET   refuse firmware chunk N (from 0) with this "Ret"
   --log FILE       write every request as one JSON line to FILE
   --fixtures DIR   root of the fixture texts (default: TORVIN_TEST_FIXTURES, else the
                    installed texts, else the source tree's tests/fixtures)

@@ -1,0 +1,112 @@
+#include "DeviceTransfer.h"
+
+#include "DeviceSession.h"
+#include "JsonText.h"
+#include "Packet.h"
+
+#include <QSaveFile>
+
+namespace {
+
+QString SessionMember(const QString& sessionId) {
+    return QStringLiteral("\"SessionID\" : \"") + sessionId + QStringLiteral("\" }");
+}
+
+// A reply without payload comes back as its bare 20-byte header.
+bool IsBareHeader(const QByteArray& reply, const char* requestId) {
+    if (reply.size() != Packet::HeaderSize)
+        return false;
+    const PacketHeader h = ReadHeader(reply);
+    return h.valid && h.length == 0 && h.code == MessageIdValue(QLatin1String(requestId)) + 1;
+}
+
+// Settings files are opaque, but a device that refuses answers with a short status text
+// ({ "Name" : "", "Ret" : 107, ... }); such a text is no settings file.
+constexpr int LongestStatusText = 256;
+
+} // namespace
+
+QString LogQueryText(const QString& sessionId) {
+    return QStringLiteral("{ \"Name\" : \"OPLogQuery\", \"OPLogQuery\" : { \"BeginTime\" : "
+                          "\"2000-00-00 00:00:00\", \"EndTime\" : \"2120-07-29 18:08:53\", "
+                          "\"LogPosition\" : 0, \"Type\" : \"LogAll\" }, ") +
+           SessionMember(sessionId);
+}
+
+QString LogDeleteText(const QString& sessionId) {
+    return QStringLiteral("{ \"Name\" : \"OPLogManager\", \"OPLogManager\" : { \"Action\" : "
+                          "\"RemoveAll\" }, ") +
+           SessionMember(sessionId);
+}
+
+QString SettingsDownloadText(const QString& sessionId) {
+    return QStringLiteral("{ \"Name\" : \"\", ") + SessionMember(sessionId);
+}
+
+QString ReformatLog(const QString& member) {
+    QString t = member;
+    t.replace(u',', QStringLiteral("\r\n"));
+    t.replace(u'{', QStringLiteral("\r\n{\r\n"));
+    t.replace(u'}', QStringLiteral("\r\n}"));
+    t.replace(u'[', QStringLiteral("\r\n["));
+    t.replace(u']', QStringLiteral("\r\n]"));
+    return t;
+}
+
+QByteArray DeviceLog::FileBytes() const {
+    // One character per received byte: Latin-1 gives the device's bytes back unchanged.
+    return ReformatLog(member).toLatin1();
+}
+
+DeviceLog QueryDeviceLog(DeviceSession& session) {
+    const QString reply = BytesToText(session.Exchange(QStringLiteral("OPLogQuery"),
+                                                       LogQueryText(session.SessionId()),
+                                                       QString::fromLatin1(MsgId::LogQuery)),
+                                      0);
+    DeviceLog log;
+    log.ret = RetOf(reply);
+    log.member = JsonField(reply, QStringLiteral("OPLogQuery"), QString(), QString(), QString());
+    return log;
+}
+
+OpResult DeleteDeviceLog(DeviceSession& session) {
+    const QString ret = RetOf(session.Request(QStringLiteral("Set OPLogManager"),
+                                              LogDeleteText(session.SessionId()),
+                                              QString::fromLatin1(MsgId::Operation)));
+    return {ret, IsSuccess(ret) ? QStringLiteral("Журнал удален") : RefusalText(ret)};
+}
+
+SettingsDownload DownloadSettings(DeviceSession& session) {
+    SettingsDownload d;
+    QByteArray reply = session.Exchange(QStringLiteral("DownloadSettings"),
+                                        SettingsDownloadText(session.SessionId()),
+                                        QString::fromLatin1(MsgId::DownloadSettings));
+    if (IsBareHeader(reply, MsgId::DownloadSettings))
+        return d;
+    if (reply.size() <= LongestStatusText && reply.startsWith('{')) {
+        const QString ret = RetOf(DeviceText(reply));
+        if (RetValue(ret) && !IsSuccess(ret)) {
+            d.refusal = ret;
+            return d;
+        }
+    }
+    d.bytes = std::move(reply);
+    return d;
+}
+
+OpResult UploadSettings(DeviceSession& session, const QByteArray& settings) {
+    const QString ret = RetOf(
+        DeviceText(session.Exchange(QStringLiteral("Set UploadSettings"), QString(),
+                                    QString::fromLatin1(MsgId::UploadSettings), true, settings)));
+    return {ret, IsSuccess(ret) ? QStringLiteral("Настройки успешно загружены") : RefusalText(ret)};
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        return true;
+    if (error)
+        *error = f.errorString();
+    f.cancelWriting();
+    return false;
+}

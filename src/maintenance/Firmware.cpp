@@ -1,0 +1,209 @@
+#include "Firmware.h"
+
+#include "Clock.h"
+#include "DeviceSession.h"
+#include "JsonText.h"
+#include "Packet.h"
+#include "RetCode.h"
+
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QTcpSocket>
+
+#include <cmath>
+
+namespace {
+
+const char* const UpgradeCaption = "Set OPSystemUpgrade";
+
+QString Member(const char* key, const QString& value) {
+    return QStringLiteral("\"%1\" : \"%2\"").arg(QLatin1String(key), value);
+}
+
+QString Session(const QString& sessionId) {
+    return Member("SessionID", sessionId);
+}
+
+void Refused() {
+    throw ExchangeError(QStringLiteral("Error connecting"));
+}
+
+// While the window waits for a report it keeps handling its events: the wait is cut into
+// slices of this length.
+constexpr int PumpSliceMs = 50;
+
+// Reads exactly `count` bytes, waiting at most `timeoutMs` for each arrival. With a pump
+// the wait runs in slices with the pump between them.
+QByteArray ReadWaiting(QTcpSocket* socket, qint64 count, int timeoutMs,
+                       const std::function<void()>& pump) {
+    QByteArray out;
+    QElapsedTimer sinceArrival;
+    sinceArrival.start();
+    while (out.size() < count) {
+        if (socket->bytesAvailable() > 0) {
+            out += socket->read(count - out.size());
+            sinceArrival.restart();
+            continue;
+        }
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
+        const qint64 left = timeoutMs - sinceArrival.elapsed();
+        if (left <= 0)
+            throw ExchangeError(QStringLiteral("Read timed out."));
+        const int wait = pump ? int(qMin<qint64>(left, PumpSliceMs)) : int(left);
+        if (!socket->waitForReadyRead(wait) && socket->bytesAvailable() <= 0 &&
+            socket->state() == QAbstractSocket::ConnectedState &&
+            socket->error() != QAbstractSocket::SocketTimeoutError)
+            throw ExchangeError(socket->errorString());
+        if (pump)
+            pump();
+    }
+    return out;
+}
+
+void LogReport(const DeviceSession& session, const QByteArray& header, const QByteArray& payload) {
+    AddLog(LocalNow().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" - IP: ") +
+           session.Host() + QStringLiteral(" : ") + QString::number(session.Port()));
+    AddLog(QStringLiteral("Команда: [ OPSystemUpgrade ] - Принято: ") +
+           QString::number(payload.size() + Packet::HeaderSize) + QStringLiteral(" байт"));
+    AddLog(BytesToHex(header, Packet::HeaderSize));
+    AddLog(BytesToText(payload, 0));
+    AddLogSeparator();
+}
+
+} // namespace
+
+int UploadPercent(qint64 sent, qint64 size) {
+    if (size <= 0)
+        return 100;
+    // rint rounds halves to the even number in the default rounding mode.
+    return int(std::rint(double(sent) / (double(size) / 100.0)));
+}
+
+bool FirmwareOffer::available() const {
+    return !versionName.isEmpty() && !versionDate.isEmpty() && !length.isEmpty();
+}
+
+QString VersionQueryText(const QString& sessionId) {
+    return QStringLiteral("{ \"Name\" : \"OPVersionList\", ") + Session(sessionId) +
+           QStringLiteral(" }");
+}
+
+QString VersionOrderText(const FirmwareOffer& offer, const QString& sessionId) {
+    return QStringLiteral("{ \"Name\" : \"OPReqVersion\", \"OPReqVersion\" : { \"Length\" : ") +
+           offer.length + QStringLiteral(", ") + Member("VersionDate", offer.versionDate) +
+           QStringLiteral(", ") + Member("VersionName", offer.versionName) +
+           QStringLiteral(" }, ") + Session(sessionId) + QStringLiteral(" }");
+}
+
+QString UpgradeStartText(const QString& sessionId) {
+    return QStringLiteral("{ \"Name\" : \"OPSystemUpgrade\", \"OPSystemUpgrade\" : { \"Action\" "
+                          ": \"Start\", \"Type\" : \"System\" }, ") +
+           Session(sessionId) + QStringLiteral(" }");
+}
+
+QString OnlineUpgradeQuestion(const FirmwareOffer& offer) {
+    return QStringLiteral("Обновить устройство из сети?\r\n\r\nПрошивка: ") + offer.versionName +
+           QStringLiteral("\r\nДата: ") + offer.versionDate + QStringLiteral("\r\nРазмер: ") +
+           offer.length + QStringLiteral(" байт");
+}
+
+QString FileUpgradeQuestion(const QString& fileName, qint64 size) {
+    return QStringLiteral("Обновить устройство из файла?\r\n\r\nПрошивка: ") + fileName +
+           QStringLiteral("\r\nРазмер: ") + QString::number(size) + QStringLiteral(" байт");
+}
+
+QString FileStatusText(const QString& fileName, const QString& state) {
+    return QStringLiteral("Файл: ") + fileName + QStringLiteral(" - ") + state;
+}
+
+QString UploadStatusText(const QString& fileName, int percent) {
+    return FileStatusText(fileName, QStringLiteral("Загрузка: ") + QString::number(percent) +
+                                        QStringLiteral("%"));
+}
+
+QString UpgradeProgressText(int percent) {
+    return QStringLiteral("Обновление: ") + QString::number(percent) + QStringLiteral("%");
+}
+
+FirmwareOffer QueryFirmwareOffer(DeviceSession& session) {
+    const QString reply =
+        session.Request(QStringLiteral("Get OPVersionList"), VersionQueryText(session.SessionId()),
+                        QString::fromLatin1(MsgId::VersionList));
+    FirmwareOffer offer;
+    offer.ret = RetOf(reply);
+    offer.versionName = KeyValue(reply, "VersionName");
+    offer.versionDate = KeyValue(reply, "VersionDate");
+    offer.length = KeyValue(reply, "Length");
+    return offer;
+}
+
+void OrderFirmware(DeviceSession& session, const FirmwareOffer& offer) {
+    session.Exchange(QStringLiteral("OPSystemUpgrade"),
+                     VersionOrderText(offer, session.SessionId()),
+                     QString::fromLatin1(MsgId::VersionRequest));
+}
+
+void UploadFirmware(DeviceSession& session, QIODevice& file, const UpgradeProgress& progress) {
+    const QString caption = QString::fromLatin1(UpgradeCaption);
+    const QString data = QString::fromLatin1(MsgId::UpgradeData);
+    const QByteArray started = session.Exchange(caption, UpgradeStartText(session.SessionId()),
+                                                QString::fromLatin1(MsgId::UpgradeStart));
+    if (!IsSuccess(RetOf(DeviceText(started))))
+        Refused();
+
+    const qint64 size = file.size();
+    qint64 total = 0;
+    quint32 chunks = 0;
+    QByteArray chunk(FirmwareChunkSize, Qt::Uninitialized);
+    for (;;) {
+        chunk.resize(FirmwareChunkSize);
+        const qint64 got = file.read(chunk.data(), FirmwareChunkSize);
+        if (got < 0)
+            throw ExchangeError(file.errorString());
+        if (got == 0)
+            break;
+        chunk.resize(got);
+        total += got;
+        if (progress.uploaded)
+            progress.uploaded(UploadPercent(total, size));
+        const QByteArray reply = session.Exchange(caption, QString(), data, true, chunk, chunks);
+        if (!IsSuccess(RetOf(DeviceText(reply))))
+            Refused();
+        ++chunks;
+    }
+    // The end packet's reply says nothing the program acts on.
+    session.Exchange(caption, QString(), data, true, QByteArray(), chunks, 1);
+}
+
+int AwaitUpgradeEnd(DeviceSession& session, const UpgradeProgress& progress) {
+    QTcpSocket* const socket = session.Socket();
+    const int timeout = ReadTimeout(socket);
+    if (progress.waiting)
+        progress.waiting();
+    int result = 0;
+    for (;;) {
+        const QByteArray header = ReadWaiting(socket, Packet::HeaderSize, timeout, progress.pump);
+        const PacketHeader h = ReadHeader(header);
+        if (h.length > Packet::MaxPayload)
+            throw ExchangeError(
+                QStringLiteral("Payload length %1 exceeds the limit").arg(h.length));
+        if (h.length != 0) {
+            const QByteArray payload = ReadWaiting(socket, h.length, timeout, progress.pump);
+            LogReport(session, header, payload);
+            if (h.code == MsgCode::UpgradeProgress) {
+                if (const std::optional<qint32> ret =
+                        RetValue(KeyValue(BytesToText(payload, 0), "Ret"))) {
+                    if (*ret > 100)
+                        result = *ret;
+                    else if (*ret >= 0 && progress.upgrading)
+                        progress.upgrading(*ret);
+                }
+            }
+        }
+        if (progress.pump)
+            progress.pump();
+        if (h.code == MsgCode::UpgradeEnd)
+            return result;
+    }
+}

@@ -1,0 +1,145 @@
+#include "Unit1.h"
+
+#include "DeviceSession.h"
+#include "Firmware.h"
+#include "ProgramFolder.h"
+#include "Prompts.h"
+#include "RetCode.h"
+#include "RetText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+// Puts the session back as it was before the upgrade, however the upgrade ends.
+class UpgradeEnd {
+public:
+    UpgradeEnd(DeviceSession* session, int readTimeout)
+        : m_session(session), m_readTimeout(readTimeout) {}
+    ~UpgradeEnd() {
+        m_session->SetTransferring(false);
+        m_session->SetReadTimeoutMs(m_readTimeout);
+    }
+
+private:
+    DeviceSession* m_session;
+    int m_readTimeout;
+};
+
+} // namespace
+
+void TForm1::LocalUpgradeButtonClick() {
+    UpdateFunction(5);
+}
+
+void TForm1::OnlineUpgradeButtonClick() {
+    UpdateFunction(6);
+}
+
+QString TForm1::SessionCaption() const {
+    return Session->Host() + QStringLiteral(": ") + QString::number(Session->Port());
+}
+
+QString TForm1::ChooseFirmwareFile(const QString& caption) {
+    if (!FirmwareFileName.isEmpty()) {
+        const QFileInfo last(FirmwareFileName);
+        const int answer = prompts().Question(
+            this, Prompts::Confirmation, FileUpgradeQuestion(last.fileName(), last.size()),
+            {QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}, caption);
+        if (answer == 0)
+            return FirmwareFileName;
+        if (answer != 1)
+            return QString();
+    }
+    return prompts().OpenFileName(this, QString(), QStringLiteral("Bin Files (*.bin)"),
+                                  ProgramFolder());
+}
+
+void TForm1::UpdateFunction(int Source) {
+    // One upgrade at a time: the window keeps handling clicks while one runs.
+    if (!SessionOpen() || Session->State() == SessionState::Transferring)
+        return;
+    bool upgradeOk = false;
+    bool readOk = false;
+    const int upgradeTimeout = EditUpdateReadTimeout->text().toInt(&upgradeOk);
+    const int readTimeout = EditTCP_ReadTimeout->text().toInt(&readOk);
+    if (!upgradeOk || !readOk) {
+        prompts().Message(
+            this, Prompts::Error,
+            QStringLiteral("'%1' is not a valid integer value")
+                .arg(!upgradeOk ? EditUpdateReadTimeout->text() : EditTCP_ReadTimeout->text()));
+        return;
+    }
+    Session->SetReadTimeoutMs(upgradeTimeout);
+    const UpgradeEnd restore(Session, readTimeout);
+    m_transferAbandoned = false;
+    const QString caption = SessionCaption();
+
+    UpgradeProgress progress;
+    progress.waiting = [this] {
+        TimerKeepAlive->stop();
+        LogStatusBar(QStringLiteral("Ожидание обновления..."));
+    };
+    progress.upgrading = [this](int percent) { LogStatusBar(UpgradeProgressText(percent)); };
+    progress.pump = [this] { ProcessEvents(); };
+    int shown = -1; // the upload's per cent in the panel
+    try {
+        if (Source == 6) {
+            BusyCursor();
+            LogStatusBar(QStringLiteral("Запрос наличия обновлений..."));
+            const FirmwareOffer offer = QueryFirmwareOffer(*Session);
+            NormalCursor();
+            if (!IsSuccess(offer.ret)) {
+                LogStatusBar(QString());
+                prompts().Message(this, Prompts::Error, RefusalText(offer.ret));
+                return;
+            }
+            if (!offer.available()) {
+                LogStatusBar(QStringLiteral("Обновлений не найдено"));
+                return;
+            }
+            LogStatusBar(QString());
+            if (prompts().Question(this, Prompts::Confirmation, OnlineUpgradeQuestion(offer),
+                                   {QStringLiteral("OK"), QStringLiteral("Cancel")}, caption) != 0)
+                return;
+            BusyCursor();
+            LogStatusBar(QStringLiteral("Ожидание прошивки из сети..."));
+            Session->SetTransferring(true);
+            OrderFirmware(*Session, offer);
+        } else {
+            const QString path = ChooseFirmwareFile(caption);
+            if (path.isEmpty())
+                return;
+            FirmwareFileName = path;
+            const QString name = QFileInfo(path).fileName();
+            LogStatusBar(FileStatusText(name, QStringLiteral("Ожидание загрузки")));
+            BusyCursor();
+            // Opened before the device is told to start, so that a file that cannot be read
+            // does not leave it waiting for firmware.
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw ExchangeError(file.errorString());
+            Session->SetTransferring(true);
+            progress.uploaded = [this, name, &shown](int percent) {
+                // The status bar is repainted only when its text changes.
+                if (percent != shown)
+                    LogStatusBar(UploadStatusText(name, percent));
+                shown = percent;
+            };
+            UploadFirmware(*Session, file, progress);
+        }
+        const int result = AwaitUpgradeEnd(*Session, progress);
+        Session->Disconnect();
+        NormalCursor();
+        LogStatusBar(RetText(result));
+    } catch (const std::exception&) {
+        if (m_transferAbandoned) {
+            NormalCursor();
+            return;
+        }
+        ExchangeFailed(QStringLiteral("Ошибка обмена!"));
+    }
+}

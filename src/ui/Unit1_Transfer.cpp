@@ -1,0 +1,121 @@
+#include "Unit1.h"
+
+#include "DatedFileName.h"
+#include "DeviceSession.h"
+#include "DeviceTransfer.h"
+#include "Firmware.h"
+#include "ProgramFolder.h"
+#include "Prompts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+
+bool TForm1::MaintenanceReady() const {
+    return SessionOpen() && Session->State() != SessionState::Transferring;
+}
+
+bool TForm1::SaveReceivedFile(const QString& path, const QByteArray& bytes) {
+    QString error;
+    if (WriteFileAtomically(path, bytes, &error))
+        return true;
+    ExchangeFailed();
+    return false;
+}
+
+void TForm1::DownloadOPLogButtonClick() {
+    if (!MaintenanceReady())
+        return;
+    try {
+        BusyCursor();
+        const DeviceLog log = QueryDeviceLog(*Session);
+        NormalCursor();
+        if (!IsSuccess(log.ret)) {
+            prompts().Message(this, Prompts::Error, RefusalText(log.ret));
+            return;
+        }
+        if (log.member.isEmpty()) {
+            LogStatusBar(QStringLiteral("Журнал пуст"));
+            return;
+        }
+        const QString path =
+            DatedFileName(true, QStringLiteral("log"), HardWare->text(), CloudID->text());
+        if (!SaveReceivedFile(path, log.FileBytes()))
+            return;
+        LogStatusBar(QStringLiteral("Файл журнала: ") + QFileInfo(path).fileName());
+        prompts().OpenWithDefault(path);
+    } catch (const std::exception&) {
+        ExchangeFailed();
+    }
+}
+
+void TForm1::DeleteOPLogButtonClick() {
+    if (!MaintenanceReady())
+        return;
+    try {
+        BusyCursor();
+        const OpResult result = DeleteDeviceLog(*Session);
+        NormalCursor();
+        if (!result.ok()) {
+            prompts().Message(this, Prompts::Error, result.text);
+            return;
+        }
+        LogStatusBar(result.text);
+    } catch (const std::exception&) {
+        ExchangeFailed();
+    }
+}
+
+void TForm1::DownloadSettingsButtonClick() {
+    if (!MaintenanceReady())
+        return;
+    try {
+        BusyCursor();
+        const SettingsDownload settings = DownloadSettings(*Session);
+        NormalCursor();
+        if (!settings.refusal.isEmpty()) {
+            prompts().Message(this, Prompts::Error, RefusalText(settings.refusal));
+            return;
+        }
+        if (settings.bytes.isEmpty()) {
+            prompts().Message(this, Prompts::Error, QStringLiteral("Ошибка скачивания"));
+            return;
+        }
+        const QString path =
+            DatedFileName(true, QStringLiteral("cfg"), HardWare->text(), CloudID->text());
+        if (!SaveReceivedFile(path, settings.bytes))
+            return;
+        LogStatusBar(QStringLiteral("Файл настроек: ") + QFileInfo(path).fileName());
+    } catch (const std::exception&) {
+        ExchangeFailed();
+    }
+}
+
+void TForm1::UploadSettingsButtonClick() {
+    if (!MaintenanceReady())
+        return;
+    const QString path = prompts().OpenFileName(
+        this, QString(), QStringLiteral("Config Files (*.cfg)"), ProgramFolder());
+    if (path.isEmpty())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    try {
+        BusyCursor();
+        LogStatusBar(FileStatusText(name, QStringLiteral("Ожидание загрузки")));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ExchangeError(file.errorString());
+        const OpResult result = UploadSettings(*Session, file.readAll());
+        LogStatusBar(QStringLiteral("Файл настроек: ") + name +
+                     QStringLiteral(" - Загрузка: 100%"));
+        NormalCursor();
+        if (result.ok())
+            LogStatusBar(result.text);
+        else if (IsRet(result.ret, Ret::NeedsReboot))
+            RebootDevice(QStringLiteral("Требуется перезагрузить устройство"));
+        else
+            prompts().Message(this, Prompts::Error, result.text);
+    } catch (const std::exception&) {
+        ExchangeFailed();
+    }
+}
