@@ -343,6 +343,9 @@ void TForm1::ConnectFrame() {
     connect(ReadButton1, &QPushButton::clicked, this, &TForm1::ReadButton1Click);
     connect(WriteButton, &QPushButton::clicked, this, &TForm1::WriteButtonClick);
     connect(WriteButton1, &QPushButton::clicked, this, &TForm1::WriteButton1Click);
+    connect(EventEnButton, &QPushButton::clicked, this, &TForm1::EventEnButtonClick);
+    connect(EventClearButton, &QPushButton::clicked, this, &TForm1::EventClearButtonClick);
+    connect(DVRChannel, &QPushButton::clicked, this, &TForm1::DVRChannelClick);
 }
 
 void TForm1::FormCreate() {

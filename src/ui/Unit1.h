@@ -3,13 +3,16 @@
 #include "AlarmPage.h"
 #include "CameraPage.h"
 #include "Exchange.h"
+#include "GridCells.h"
 #include "Interfaces.h"
 #include "NetworkPage.h"
 #include "Sections.h"
 #include "SystemPage.h"
 #include "TableString.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QThread>
@@ -37,6 +40,9 @@ class DeviceGrid;
 class DeviceListModel;
 class QTcpSocket;
 class TForm2;
+class TForm4;
+class AlarmEventTSyncThread;
+class QEventLoop;
 class UdpSearch;
 class UpdateTSyncThread;
 
@@ -605,6 +611,69 @@ private:
     // Asks a check still running to stop and waits for it (the window is closing).
     void StopUpdateTask();
     QPointer<QThread> m_updateRunning;
+    // ---- Unit1_AlarmEvents.cpp: the alarm event listener ------------------------------
+public:
+    // The running listener, or none; cleared when it ends.
+    AlarmEventTSyncThread* AlarmThread = nullptr;
+    void StartAlarmEventTask();
+    void StopAlarmEventTask();
+    // Colours of an event table cell; the header row is lime while a listener runs.
+    CellLook EventTableDrawCell(int row, int column, bool selected) const;
+public slots:
+    void EventEnButtonClick();
+    void EventClearButtonClick();
+
+private:
+    void BuildEventTable();
+    void AlarmThreadEnded(quint64 generation);
+    void EventTableHeaderColours();
+    quint64 m_alarmGeneration = 0;
+
+    // ---- Unit1_PtzTab.cpp: the PTZ page -------------------------------------------------
+public:
+    QPushButton* PTZ_DirectionUp = nullptr;
+    QPushButton* PTZ_DirectionDown = nullptr;
+    QPushButton* PTZ_DirectionLeft = nullptr;
+    QPushButton* PTZ_DirectionRight = nullptr;
+    QPushButton* PTZ_DirectionLeftUp = nullptr;
+    QPushButton* PTZ_DirectionRightUp = nullptr;
+    QPushButton* PTZ_DirectionLeftDown = nullptr;
+    QPushButton* PTZ_DirectionRightDown = nullptr;
+    QPushButton* PTZ_Menu = nullptr;
+    QPushButton* PTZ_ZoomTile = nullptr;
+    QPushButton* PTZ_ZoomWide = nullptr;
+    QPushButton* PTZ_FocusFar = nullptr;
+    QPushButton* PTZ_FocusNear = nullptr;
+    QPushButton* PTZ_IrisLarge = nullptr;
+    QPushButton* PTZ_IrisSmall = nullptr;
+    QPushButton* PTZ_AutoPanOn = nullptr;
+    QPushButton* PTZ_AutoPanOff = nullptr;
+    QPushButton* PTZ_Spare = nullptr; // has the handlers but no command; never shown
+    QCheckBox* ReversPTZ = nullptr;
+    QSlider* PTZStepTrackBar = nullptr;
+    QLabel* StepLabel = nullptr;
+    // The 48 x 48 pictures of the PTZ buttons, by button name.
+    QHash<QString, QPixmap> ImageList1;
+    bool PTZReleased = true;
+
+    // A press on a command button: the start request, the wait for the release, the stop.
+    void PTZDown(QPushButton* button);
+    void PTZUp();
+
+private:
+    void BuildPtzTab();
+    QEventLoop* m_ptzHold = nullptr;
+
+    // ---- Unit1_Channels.cpp: a recorder's digital channels and its LAN search ----------
+public:
+    TForm4* Form4 = nullptr;
+    // Lists the cameras the recorder found on its own LAN as the dialog's candidates.
+    void NetLocalSearch();
+public slots:
+    void DVRChannelClick();
+
+private:
+    void ListCandidates();
 };
 
 // The makers' home page: the default of the "HomePage" setting (defined with the update).

@@ -186,6 +186,8 @@ void TForm1::IdTCPClientConnected() {
         }
         ShowIdentity(id);
         TCP_UpdatePages();
+        if (CheckStartEventOnConnect->isChecked())
+            StartAlarmEventTask();
         NormalCursor();
     } catch (const std::exception& e) {
         ExchangeFailed(e);
@@ -194,6 +196,7 @@ void TForm1::IdTCPClientConnected() {
 
 void TForm1::IdTCPClientDisconnected() {
     TimerKeepAlive->stop();
+    StopAlarmEventTask();
     NormalCursor();
     SetDefault(PageReset::All);
     if (ActiveIndex >= 0 && ActiveIndex < TableStrings->Count())

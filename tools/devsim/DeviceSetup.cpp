@@ -16,6 +16,7 @@ const QList<Kind>& Kinds() {
     static const QList<Kind> kinds = {
         {"camera", 1, "IPC", "IPC", {QStringLiteral("camera")}},
         {"nvr4", 4, "NVR", "NVR4", {QStringLiteral("recorder"), QStringLiteral("nvr4")}},
+        {"nvr8", 8, "NVR", "NVR8", {QStringLiteral("recorder"), QStringLiteral("nvr8")}},
         {"nvr16", 16, "NVR", "NVR16", {QStringLiteral("recorder"), QStringLiteral("nvr16")}},
     };
     return kinds;
@@ -98,6 +99,8 @@ bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
                                                 : ToInt(value, 0, 3600, setup.aliveInterval);
         else if (key == QLatin1String("runtime"))
             ok = ToInt(value, 0, 0x7FFFFFFF, setup.runTimeMinutes);
+        else if (key == QLatin1String("alarms"))
+            ok = ToInt(value, 1, 3600000, setup.alarmEveryMs);
         else if (key == QLatin1String("mac"))
             setup.mac = value;
         else if (key == QLatin1String("sn"))

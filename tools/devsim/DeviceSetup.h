@@ -10,7 +10,7 @@ namespace devsim {
 
 // What the command line (or a test) says about one simulated device.
 struct DeviceSetup {
-    QString kind = QStringLiteral("camera"); // camera, nvr4 or nvr16
+    QString kind = QStringLiteral("camera"); // camera, nvr4, nvr8 or nvr16
     int channels = 1;
     QString deviceType = QStringLiteral("IPC");
     QHostAddress ip = QHostAddress(QStringLiteral("127.0.0.2"));
@@ -24,6 +24,7 @@ struct DeviceSetup {
     QHostAddress submask = QHostAddress(QStringLiteral("255.255.255.0"));
     int aliveInterval = 20; // seconds, given to the client at login; -1 ("none"): not given
     int runTimeMinutes = 149;
+    int alarmEveryMs = 0;    // a subscribed connection gets a motion report this often (0: never)
     QStringList fixtureDirs; // extra layers over the kind's own fixtures, by priority
 };
 

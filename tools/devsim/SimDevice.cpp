@@ -134,6 +134,10 @@ Answer SimDevice::handleTcp(const Request& r) {
         return set(r, body, name, r.session);
     case Msg::Operation:
         return operation(r, body, name, r.session);
+    case Msg::AlarmSubscribe:
+        return subscribeAlarms(r, name, r.session);
+    case Msg::PtzControl:
+        return ptz(r, body, name, r.session);
     default:
         return reply(r, name, RetUnsupported, r.session);
     }

@@ -28,6 +28,7 @@ struct Answer {
     int ret = -1; // "Ret" of the reply, -1 when it has none
     QString note; // why a request was ignored
     bool newSession = false;
+    bool subscribe = false; // the connection gets alarm reports from now on
 };
 
 // One simulated device: its identity, stored sections, live sessions and fault switches.
@@ -69,6 +70,15 @@ public:
     // How many reboots were asked for.
     int reboots() const;
 
+    // Alarm reports (SimDeviceEvents.cpp): a report for every subscribed connection;
+    // channel -1 leaves "Channel" out. Reports are numbered from 0 in the order raised.
+    void raiseAlarm(const QString& event, int channel, const QString& status);
+    int alarmCount() const;
+    // The payloads of the reports numbered `from` on, for a session.
+    QList<QByteArray> alarmsFrom(int from, quint32 session) const;
+    // Every PTZ request's command with "start" or "stop", in order: "DirectionUp start".
+    QStringList ptzCommands() const;
+
 private:
     Answer reply(const Request& r, const QString& name, int ret, quint32 session) const;
     Answer replyWith(const Request& r, const QString& name, quint32 session, const JValue& value,
@@ -79,6 +89,8 @@ private:
     Answer operation(const Request& r, const JValue& body, const QString& name, quint32 session);
     Answer search(const Request& r) const;
     Answer addressChange(const Request& r);
+    Answer subscribeAlarms(const Request& r, const QString& name, quint32 session) const;
+    Answer ptz(const Request& r, const JValue& body, const QString& name, quint32 session);
     // Takes the writable members of a sent "NetWork.NetCommon" object; false when a value
     // is not acceptable (nothing is changed then).
     bool applyNetwork(const JValue& sent);
@@ -94,6 +106,8 @@ private:
     bool m_networkChanged = false;
     QString m_timeSetting;
     int m_reboots = 0;
+    QList<JValue> m_alarms;
+    QStringList m_ptz;
     QElapsedTimer m_clock;
 };
 

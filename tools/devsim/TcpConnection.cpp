@@ -2,6 +2,7 @@
 
 #include "Frame.h"
 #include "RequestLog.h"
+#include "SimAlarmFeed.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -108,6 +109,8 @@ void TcpConnection::serve() {
             return;
         }
         write(out);
+        if (a.subscribe)
+            new AlarmFeed(m_socket, m_device, a.session, this);
     }
 }
 

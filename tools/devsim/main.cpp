@@ -19,7 +19,7 @@ on port 34569 (by broadcast on a namespaced network, to the sender on loopback),
 TCP login, keep-alive, abilities, identity and configuration sections.
 
   --device DEVICE  KIND[,key=value...]
-      KIND         camera (1 channel), nvr4 (4 channels), nvr16 (16 channels)
+      KIND         camera (1 channel), nvr4, nvr8, nvr16 (4, 8, 16 channels)
       ip=ADDR      device address (default 127.0.0.2); addresses other than loopback only
                    inside a private network namespace (scripts/netns-run)
       tcp=PORT     TCP port (default 34567; 0 takes a free port, printed at start)
@@ -28,6 +28,8 @@ TCP login, keep-alive, abilities, identity and configuration sections.
       gw=ADDR mask=ADDR            gateway (default x.x.x.1) and mask (255.255.255.0)
       alive=SECONDS|none runtime=MINUTES   keep-alive interval given at login (none: left
                                       out of the reply), running time
+      alarms=MS     send a motion report every MS milliseconds to each connection
+                   that subscribed to alarm reports
       fixtures=DIR  a folder of texts that override the kind's own (may repeat)
   --fault SWITCHES comma-separated, for the device before it (all devices when first):
       refuse=NAME:RET      answer requests named NAME with this "Ret" (NAME is the
