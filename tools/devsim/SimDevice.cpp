@@ -89,6 +89,8 @@ QString SimDevice::RequestName(const Request& r) {
         return QStringLiteral("Search");
     case Msg::AddressChange:
         return QStringLiteral("AddressChange");
+    case Msg::AlarmSubscribe: // its "Name" is empty
+        return QStringLiteral("AlarmSubscribe");
     }
     const std::optional<JValue> body = ParseJson(QString::fromUtf8(r.payload));
     return body ? Text(*body, QStringLiteral("Name")) : QString();
