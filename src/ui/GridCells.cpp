@@ -27,6 +27,6 @@ CellLook SelectedLook() {
 
 void SetHeaderColours(QHeaderView* header, const QColor& background, const QColor& text) {
     header->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
-                                         "border: 1px solid gray; padding-left: 1px; }")
+                                         "border: 1px solid gray; padding: 0px; }")
                               .arg(background.name(), text.name()));
 }

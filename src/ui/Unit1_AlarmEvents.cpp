@@ -39,6 +39,10 @@ void TForm1::BuildEventTable() {
     EventTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EventTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     EventTable->setWordWrap(false);
+    // The design's widths are made for an 8-point font; a larger one cuts the headers.
+    QFont small = EventTable->font();
+    small.setPointSize(8);
+    EventTable->setFont(small);
     QPalette cream = EventTable->palette();
     cream.setColor(QPalette::Base, Cream);
     EventTable->setPalette(cream);

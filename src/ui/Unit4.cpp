@@ -253,6 +253,7 @@ void TForm4::FormCreate() {
     ComboBox2->addItems(SynchTimeItems());
     for (QComboBox* c : {ComboBox1, ComboBox2, ComboBox3})
         c->hide();
+    TablePaste->setEnabled(false);
 }
 
 void TForm4::showEvent(QShowEvent* event) {
@@ -425,7 +426,11 @@ void TForm4::FillFromCandidate(int candidate, int row, const QString& channel) {
 bool TForm4::TableDragOver(int column, int row, bool fromCandidates) {
     if (row < 0)
         return false;
-    Table->selectRow(row);
+    {
+        // Only the row is marked: no list editor opens under a passing drag.
+        const QSignalBlocker block(Table);
+        Table->setCurrentCell(row, qMax(column, int(Ip)));
+    }
     return !fromCandidates || column > Ch;
 }
 

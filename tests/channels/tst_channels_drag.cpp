@@ -2,6 +2,7 @@
 // a candidate onto a channel row, and a channel's number onto another row.
 #include "Unit4.h"
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>

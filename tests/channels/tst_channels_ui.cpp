@@ -361,19 +361,29 @@ private slots:
         Prepare(d, 2);
         d.AddAllClick();
         d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.SetCell(TForm4::PassCol, 0, "old-secret");
         d.Table->setFocus();
         d.Table->setCurrentCell(0, TForm4::PassCol);
         QTest::keyClick(d.Table, Qt::Key_F2);
-        QTest::keyClicks(QApplication::focusWidget(), "new\"pw");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(d.Cell(TForm4::PassCol, 0), QString("newpw")); // no quote into the JSON
+        auto editor = [&d] { return d.Table->viewport()->findChild<QLineEdit*>(); };
+        QVERIFY(editor());
+        QCOMPARE(editor()->echoMode(), QLineEdit::Password);
+        QCOMPARE(editor()->selectedText(), QString("old-secret"));
+        QTest::keyClicks(editor(), "new\"pw");
+        QCOMPARE(editor()->text(), QString("newpw"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        // The editor commits on the next turn of the event loop.
+        QTRY_COMPARE(d.Cell(TForm4::PassCol, 0), QString("newpw")); // no quote into the JSON
         QCOMPARE(d.Table->item(0, TForm4::PassCol)->text(), QString("********"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         d.Table->setCurrentCell(1, TForm4::Ip);
         QTest::keyClick(d.Table, Qt::Key_F2);
-        QTest::keyClicks(QApplication::focusWidget(), "10a.0.0.9");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(d.Cell(TForm4::Ip, 1), QString("10.0.0.9"));
+        QVERIFY(editor());
+        QTest::keyClicks(editor(), "10a.0.0.9");
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTRY_COMPARE(d.Cell(TForm4::Ip, 1), QString("10.0.0.9"));
     }
 
     // The list editors sit over their cell, show its value and write the one picked.
