@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <functional>
 
-class QHeaderView;
+class QTableView;
 
 // How one cell is painted; an invalid background keeps the grid's own colours.
 struct CellLook {
@@ -30,5 +31,24 @@ private:
 // White on grey, the look of a selected cell in every grid.
 CellLook SelectedLook();
 
-// The header row's colours (black on silver, or black on lime for a live listener).
-void SetHeaderColours(QHeaderView* header, const QColor& background, const QColor& text);
+// The header row of a grid, painted like its cells: filled, a grey frame, the text at
+// the left. Black on silver unless told otherwise (a live listener's is lime).
+class GridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void SetColours(const QColor& background, const QColor& text);
+    // Pixels a text needs to show whole in a section.
+    int TextWidth(const QString& text) const;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    QColor m_background = QColor(Qt::lightGray);
+    QColor m_text = QColor(Qt::black);
+};
+
+// Gives a grid that header, with fixed columns of the given widths and the 8-point font
+// the widths are made for.
+GridHeader* UseGridHeader(QTableView* view, const QList<int>& widths);

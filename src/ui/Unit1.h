@@ -628,6 +628,7 @@ private:
     void AlarmThreadEnded(quint64 generation);
     void EventTableHeaderColours();
     quint64 m_alarmGeneration = 0;
+    QObject* m_alarmOwner = nullptr; // owns the listener; stops it before the window goes
 
     // ---- Unit1_PtzTab.cpp: the PTZ page -------------------------------------------------
 public:

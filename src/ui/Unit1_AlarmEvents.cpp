@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include <numeric>
+
 namespace {
 
 // Design widths of the event table's columns: date, type, channel, status.
@@ -39,22 +41,13 @@ void TForm1::BuildEventTable() {
     EventTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EventTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     EventTable->setWordWrap(false);
-    // The design's widths are made for an 8-point font; a larger one cuts the headers.
-    QFont small = EventTable->font();
-    small.setPointSize(8);
-    EventTable->setFont(small);
     QPalette cream = EventTable->palette();
     cream.setColor(QPalette::Base, Cream);
     EventTable->setPalette(cream);
-    QHeaderView* header = EventTable->horizontalHeader();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setMinimumSectionSize(10);
-    int columns = 0;
-    for (int c = 0; c < 4; ++c) {
-        EventTable->setColumnWidth(c, EventColumnWidths[c]);
-        columns += EventColumnWidths[c];
-    }
+    // The design's widths, in the 8-point font they are made for.
+    UseGridHeader(EventTable, {std::begin(EventColumnWidths), std::end(EventColumnWidths)});
+    const int columns =
+        std::accumulate(std::begin(EventColumnWidths), std::end(EventColumnWidths), 0);
     // The columns fill the table exactly, with room for the vertical scroll bar that a
     // long list brings, so no horizontal one is ever needed.
     EventTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -67,7 +60,7 @@ void TForm1::BuildEventTable() {
         },
         EventTable));
     EventTableHeaderColours();
-    new ThreadReaper(this);
+    m_alarmOwner = new ThreadReaper(this);
 }
 
 CellLook TForm1::EventTableDrawCell(int row, int, bool selected) const {
@@ -79,8 +72,8 @@ CellLook TForm1::EventTableDrawCell(int row, int, bool selected) const {
 
 void TForm1::EventTableHeaderColours() {
     const CellLook look = EventTableDrawCell(0, 0, false);
-    SetHeaderColours(EventTable->horizontalHeader(), look.background, look.text);
-    EventTable->horizontalHeader()->viewport()->update();
+    static_cast<GridHeader*>(EventTable->horizontalHeader())
+        ->SetColours(look.background, look.text);
 }
 
 void TForm1::EventEnButtonClick() {
@@ -95,7 +88,7 @@ void TForm1::EventEnButtonClick() {
 void TForm1::StartAlarmEventTask() {
     if (AlarmThread)
         return;
-    auto* t = new AlarmEventTSyncThread(findChild<ThreadReaper*>());
+    auto* t = new AlarmEventTSyncThread(m_alarmOwner);
     t->Host = Session->Host();
     t->Port = Session->Port();
     t->User = User->text();

@@ -19,8 +19,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 namespace {
 
@@ -30,12 +33,8 @@ const char* const ChannelMime = "application/x-torvin-channel";
 constexpr int DragDistance = 3;
 constexpr int ChannelColumns = 9;
 
-const int FoundWidths[] = {100, 61, 113, 113, 159, 45};
-const int TableWidths[] = {29, 102, 60, 67, 68, 63, 62, 76, 60};
-
-CellLook HeaderLook() {
-    return {QColor(Qt::lightGray), QColor(Qt::black)};
-}
+const QList<int> FoundWidths = {100, 61, 113, 113, 159, 45};
+const QList<int> TableWidths = {29, 102, 60, 67, 68, 63, 62, 76, 60};
 
 // The in-cell line editors: digits for addresses, ports and channels, a masked password
 // that typing replaces, and no quotes or backslashes in texts sent inside the device's JSON.
@@ -76,20 +75,14 @@ private:
     TForm4* m_form;
 };
 
-QTableWidget* Grid(const char* name, const QStringList& headers, const int* widths) {
+QTableWidget* Grid(const char* name, const QStringList& headers, const QList<int>& widths) {
     auto* g = Named<QTableWidget>(name, 0, int(headers.size()));
+    UseGridHeader(g, widths);
     g->setHorizontalHeaderLabels(headers);
     g->verticalHeader()->hide();
     g->setWordWrap(false);
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    g->horizontalHeader()->setHighlightSections(false);
-    int total = 0;
-    for (int c = 0; c < headers.size(); ++c) {
-        g->setColumnWidth(c, widths[c]);
-        total += widths[c];
-    }
-    g->setMinimumWidth(total + 2 * g->frameWidth() + 18);
-    SetHeaderColours(g->horizontalHeader(), HeaderLook().background, HeaderLook().text);
+    g->setMinimumWidth(std::accumulate(widths.begin(), widths.end(), 0) + 2 * g->frameWidth() +
+                       g->verticalScrollBar()->sizeHint().width());
     return g;
 }
 

@@ -70,12 +70,13 @@ private slots:
         QVERIFY2(sum <= f.EventTable->viewport()->width(),
                  qPrintable(QString("%1 > %2").arg(sum).arg(f.EventTable->viewport()->width())));
         QVERIFY(!f.EventTable->horizontalScrollBar()->isVisible());
-        // Each header text is drawn whole between the section's borders.
-        QHeaderView* h = f.EventTable->horizontalHeader();
+        // Each header text is drawn whole.
+        auto* h = qobject_cast<GridHeader*>(f.EventTable->horizontalHeader());
+        QVERIFY(h);
         for (int c = 0; c < 4; ++c) {
             const QString text = f.EventTable->horizontalHeaderItem(c)->text();
-            const int needed = h->fontMetrics().horizontalAdvance(text) + 2;
-            QVERIFY2(needed <= widths[c], qPrintable(text + ": " + QString::number(needed)));
+            QVERIFY2(h->TextWidth(text) <= widths[c],
+                     qPrintable(text + ": " + QString::number(h->TextWidth(text))));
         }
         // Full of events, still no horizontal scroll bar.
         f.EventTable->setRowCount(200);
@@ -129,6 +130,18 @@ private slots:
         QCOMPARE(f.EventEnButton->text(), QString("Включить события"));
         QCOMPARE(HeaderColour(f), QColor(Qt::lightGray));
         QVERIFY(prompts.Texts().isEmpty()); // not shown to the user
+    }
+
+    // A window closed down while its listener runs stops it first.
+    void windowGoesWhileListening() {
+        FakePrompts prompts;
+        auto* f = new TForm1;
+        OpenSession(*f, sim, camera, f->TabSheet4);
+        QTest::mouseClick(f->EventEnButton, Qt::LeftButton);
+        QPointer<QThread> listener = f->AlarmThread;
+        QTRY_COMPARE(f->EventEnButton->text(), QString("Отключить события"));
+        delete f;
+        QVERIFY(!listener);
     }
 
     // "Start alarm event on connect": the session starts it, its end stops it.
