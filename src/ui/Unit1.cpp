@@ -380,6 +380,9 @@ void TForm1::ConnectFrame() {
     connect(IPDefaultButton, &QPushButton::clicked, this, &TForm1::IPDefaultButtonClick);
     connect(CopyDNSButton, &QPushButton::clicked, this, &TForm1::CopyDNSButtonClick);
     connect(GoogleDNSButton, &QPushButton::clicked, this, &TForm1::GoogleDNSButtonClick);
+    connect(EventEnButton, &QPushButton::clicked, this, &TForm1::EventEnButtonClick);
+    connect(EventClearButton, &QPushButton::clicked, this, &TForm1::EventClearButtonClick);
+    connect(DVRChannel, &QPushButton::clicked, this, &TForm1::DVRChannelClick);
 }
 
 void TForm1::FormCreate() {

@@ -3,6 +3,7 @@
 #include "AlarmPage.h"
 #include "CameraPage.h"
 #include "Exchange.h"
+#include "GridCells.h"
 #include "Interfaces.h"
 #include "Maintenance.h"
 #include "NetworkPage.h"
@@ -11,7 +12,9 @@
 #include "TableString.h"
 #include "VideoShared.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QThread>
@@ -43,6 +46,9 @@ class QTcpSocket;
 class TForm2;
 class TForm3;
 class BulkRun;
+class TForm4;
+class AlarmEventTSyncThread;
+class QEventLoop;
 class UdpSearch;
 class UpdateTSyncThread;
 class VideoTSyncThread;
@@ -743,6 +749,71 @@ public slots:
 private:
     QTableWidget* BuildWifiTable();
     void SetPcAddressPlusOne(IpEdit* ip, IpEdit* submask, IpEdit* gateway);
+
+    // ---- Unit1_AlarmEvents.cpp: the alarm event listener ------------------------------
+public:
+    // The running listener, or none; cleared when it ends.
+    AlarmEventTSyncThread* AlarmThread = nullptr;
+    void StartAlarmEventTask();
+    void StopAlarmEventTask();
+    // Colours of an event table cell; the header row is lime while a listener runs.
+    CellLook EventTableDrawCell(int row, int column, bool selected) const;
+public slots:
+    void EventEnButtonClick();
+    void EventClearButtonClick();
+
+private:
+    void BuildEventTable();
+    void AlarmThreadEnded(quint64 generation);
+    void EventTableHeaderColours();
+    quint64 m_alarmGeneration = 0;
+    QObject* m_alarmOwner = nullptr; // owns the listener; stops it before the window goes
+
+    // ---- Unit1_PtzTab.cpp: the PTZ page -------------------------------------------------
+public:
+    QPushButton* PTZ_DirectionUp = nullptr;
+    QPushButton* PTZ_DirectionDown = nullptr;
+    QPushButton* PTZ_DirectionLeft = nullptr;
+    QPushButton* PTZ_DirectionRight = nullptr;
+    QPushButton* PTZ_DirectionLeftUp = nullptr;
+    QPushButton* PTZ_DirectionRightUp = nullptr;
+    QPushButton* PTZ_DirectionLeftDown = nullptr;
+    QPushButton* PTZ_DirectionRightDown = nullptr;
+    QPushButton* PTZ_Menu = nullptr;
+    QPushButton* PTZ_ZoomTile = nullptr;
+    QPushButton* PTZ_ZoomWide = nullptr;
+    QPushButton* PTZ_FocusFar = nullptr;
+    QPushButton* PTZ_FocusNear = nullptr;
+    QPushButton* PTZ_IrisLarge = nullptr;
+    QPushButton* PTZ_IrisSmall = nullptr;
+    QPushButton* PTZ_AutoPanOn = nullptr;
+    QPushButton* PTZ_AutoPanOff = nullptr;
+    QPushButton* PTZ_Spare = nullptr; // has the handlers but no command; never shown
+    QCheckBox* ReversPTZ = nullptr;
+    QSlider* PTZStepTrackBar = nullptr;
+    QLabel* StepLabel = nullptr;
+    // The 48 x 48 pictures of the PTZ buttons, by button name.
+    QHash<QString, QPixmap> ImageList1;
+    bool PTZReleased = true;
+
+    // A press on a command button: the start request, the wait for the release, the stop.
+    void PTZDown(QPushButton* button);
+    void PTZUp();
+
+private:
+    void BuildPtzTab();
+    QEventLoop* m_ptzHold = nullptr;
+
+    // ---- Unit1_Channels.cpp: a recorder's digital channels and its LAN search ----------
+public:
+    TForm4* Form4 = nullptr;
+    // Lists the cameras the recorder found on its own LAN as the dialog's candidates.
+    void NetLocalSearch();
+public slots:
+    void DVRChannelClick();
+
+private:
+    void ListCandidates();
 };
 
 // The makers' home page: the default of the "HomePage" setting (defined with the update).

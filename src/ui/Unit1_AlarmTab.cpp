@@ -15,14 +15,7 @@ void TForm1::BuildAlarmTab() {
     page->setContentsMargins(4, 4, 4, 4);
 
     auto* events = new QVBoxLayout;
-    EventTable = Named<QTableWidget>("EventTable", 0, 4);
-    EventTable->verticalHeader()->hide();
-    EventTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    EventTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    EventTable->horizontalHeader()->setStretchLastSection(true);
-    const int eventWidths[] = {120, 80, 50};
-    for (int c = 0; c < 3; ++c)
-        EventTable->setColumnWidth(c, eventWidths[c]);
+    BuildEventTable();
     events->addWidget(EventTable, 1);
     auto* buttons = new QHBoxLayout;
     EventEnButton = Named<QPushButton>("EventEnButton", QStringLiteral("Enable events"));
@@ -60,6 +53,9 @@ void TForm1::BuildAlarmTab() {
            {&NetAbort, {"NetAbort", "Connection failure"}}});
     right->addStretch(1);
     page->addLayout(right);
+
+    // The PTZ page comes next in the page list.
+    BuildPtzTab();
 }
 
 namespace {

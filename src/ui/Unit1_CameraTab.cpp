@@ -388,6 +388,10 @@ CameraValues TForm1::CameraShown() const {
 
 void TForm1::TrackBarChange(int position) {
     const auto* slider = qobject_cast<const QSlider*>(sender());
+    if (slider && slider == PTZStepTrackBar) {
+        StepLabel->setText(QStringLiteral("Step: ") + QString::number(position));
+        return;
+    }
     const TrackBarDef* t = slider ? CameraTrackBar(slider->objectName()) : nullptr;
     if (!t)
         return;

@@ -203,6 +203,8 @@ void TForm1::IdTCPClientConnected() {
         }
         ShowIdentity(id);
         TCP_UpdatePages();
+        if (CheckStartEventOnConnect->isChecked())
+            StartAlarmEventTask();
         NormalCursor();
         if (CheckStartVideoOnConnect->isChecked() && !VideoThread)
             StartVideoTask();
@@ -214,6 +216,7 @@ void TForm1::IdTCPClientConnected() {
 void TForm1::IdTCPClientDisconnected() {
     TimerKeepAlive->stop();
     StopVideoTask();
+    StopAlarmEventTask();
     NormalCursor();
     SetDefault(PageReset::All);
     if (ActiveIndex >= 0 && ActiveIndex < TableStrings->Count())

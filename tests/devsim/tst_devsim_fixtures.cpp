@@ -88,6 +88,7 @@ private slots:
         QTest::addColumn<int>("channels");
         QTest::newRow("camera") << "camera" << 1;
         QTest::newRow("nvr4") << "nvr4" << 4;
+        QTest::newRow("nvr8") << "nvr8" << 8;
         QTest::newRow("nvr16") << "nvr16" << 16;
     }
     void everythingThePagesRead() {

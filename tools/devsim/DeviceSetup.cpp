@@ -16,6 +16,7 @@ const QList<Kind>& Kinds() {
     static const QList<Kind> kinds = {
         {"camera", 1, "IPC", "IPC", {QStringLiteral("camera")}},
         {"nvr4", 4, "NVR", "NVR4", {QStringLiteral("recorder"), QStringLiteral("nvr4")}},
+        {"nvr8", 8, "NVR", "NVR8", {QStringLiteral("recorder"), QStringLiteral("nvr8")}},
         {"nvr16", 16, "NVR", "NVR16", {QStringLiteral("recorder"), QStringLiteral("nvr16")}},
     };
     return kinds;
@@ -102,6 +103,8 @@ bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
             setup.shortRunTime = true;
         else if (key == QLatin1String("reboot"))
             ok = ToInt(value, 0, 600000, setup.rebootPauseMs);
+        else if (key == QLatin1String("alarms"))
+            ok = ToInt(value, 1, 3600000, setup.alarmEveryMs);
         else if (key == QLatin1String("mac"))
             setup.mac = value;
         else if (key == QLatin1String("sn"))

@@ -12,7 +12,7 @@ namespace devsim {
 
 // What the command line (or a test) says about one simulated device.
 struct DeviceSetup {
-    QString kind = QStringLiteral("camera"); // camera, nvr4 or nvr16
+    QString kind = QStringLiteral("camera"); // camera, nvr4, nvr8 or nvr16
     int channels = 1;
     QString deviceType = QStringLiteral("IPC");
     QHostAddress ip = QHostAddress(QStringLiteral("127.0.0.2"));
@@ -29,6 +29,7 @@ struct DeviceSetup {
     // "DeviceRunTime" without leading zeros ("0x3B"), as some firmware sends it.
     bool shortRunTime = false;
     int rebootPauseMs = 1000; // after a reboot the device is away this long
+    int alarmEveryMs = 0;     // a subscribed connection gets a motion report this often (0: never)
     QStringList fixtureDirs;  // extra layers over the kind's own fixtures, by priority
     QString video = QStringLiteral("h264"); // codec of the streams: h264 or h265
     QString videoFile; // an elementary stream file sent (once) instead of the test picture

@@ -99,6 +99,8 @@ QString SimDevice::RequestName(const Request& r) {
         return QStringLiteral("UploadSettings");
     case Msg::DownloadSettings:
         return QStringLiteral("DownloadSettings");
+    case Msg::AlarmSubscribe: // its "Name" is empty
+        return QStringLiteral("AlarmSubscribe");
     }
     const std::optional<JValue> body = ParseJson(QString::fromUtf8(r.payload));
     return body ? Text(*body, QStringLiteral("Name")) : QString();
@@ -163,6 +165,10 @@ Answer SimDevice::handleTcp(const Request& r) {
         return versionOrder(r, body, name, r.session);
     case Msg::DownloadSettings:
         return downloadSettings(r, r.session);
+    case Msg::AlarmSubscribe:
+        return subscribeAlarms(r, name, r.session);
+    case Msg::PtzControl:
+        return ptz(r, body, name, r.session);
     default:
         return reply(r, name, RetUnsupported, r.session);
     }

@@ -35,6 +35,7 @@ struct Answer {
     // A started monitor: the connection sends this stream from now on.
     std::shared_ptr<const EncodedStream> stream;
     QList<Push> pushes; // packets the device sends on its own after the reply
+    bool subscribe = false; // the connection gets alarm reports from now on
 };
 
 // One simulated device: its identity, stored sections, live sessions and fault switches.
@@ -85,6 +86,15 @@ public:
     TransferState transfer() const;
     void setSettingsImage(const QByteArray& settings);
 
+    // Alarm reports (SimDeviceEvents.cpp): a report for every subscribed connection;
+    // channel -1 leaves "Channel" out. Reports are numbered from 0 in the order raised.
+    void raiseAlarm(const QString& event, int channel, const QString& status);
+    int alarmCount() const;
+    // The payloads of the reports numbered `from` on, for a session.
+    QList<QByteArray> alarmsFrom(int from, quint32 session) const;
+    // Every PTZ request's command with "start" or "stop", in order: "DirectionUp start".
+    QStringList ptzCommands() const;
+
 private:
     Answer reply(const Request& r, const QString& name, int ret, quint32 session) const;
     Answer replyWith(const Request& r, const QString& name, quint32 session, const JValue& value,
@@ -101,6 +111,8 @@ private:
     Answer monitor(const Request& r, const JValue& body, const QString& name, quint32 session);
     Answer snapshot(const Request& r, const JValue& body, const QString& name, quint32 session);
     Answer addressChange(const Request& r);
+    Answer subscribeAlarms(const Request& r, const QString& name, quint32 session) const;
+    Answer ptz(const Request& r, const JValue& body, const QString& name, quint32 session);
     // Takes the writable members of a sent "NetWork.NetCommon" object; false when a value
     // is not acceptable (nothing is changed then).
     bool applyNetwork(const JValue& sent);
@@ -130,6 +142,8 @@ private:
     QString m_passwordHash;
     QStringList m_lastReset;
     TransferState m_transfer;
+    QList<JValue> m_alarms;
+    QStringList m_ptz;
     QElapsedTimer m_clock;
 };
 

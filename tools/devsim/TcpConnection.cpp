@@ -3,6 +3,7 @@
 #include "Frame.h"
 #include "RequestLog.h"
 #include "StreamPusher.h"
+#include "SimAlarmFeed.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -117,6 +118,8 @@ void TcpConnection::serve() {
         }
         write(out);
         push(a.pushes);
+        if (a.subscribe)
+            new AlarmFeed(m_socket, m_device, a.session, this);
     }
 }
 

@@ -24,7 +24,7 @@ time setting, firmware upgrade (from chunks or online), the operation log, setti
 download and upload, and the Wi-Fi scan.
 
   --device DEVICE  KIND[,key=value...]
-      KIND         camera (1 channel), nvr4 (4 channels), nvr16 (16 channels)
+      KIND         camera (1 channel), nvr4, nvr8, nvr16 (4, 8, 16 channels)
       ip=ADDR      device address (default 127.0.0.2); addresses other than loopback only
                    inside a private network namespace (scripts/netns-run)
       tcp=PORT     TCP port (default 34567; 0 takes a free port, printed at start)
@@ -34,6 +34,8 @@ download and upload, and the Wi-Fi scan.
       alive=SECONDS|none runtime=MINUTES   keep-alive interval given at login (none: left
                                       out of the reply), running time
       reboot=MS    how long a rebooted device is away (default 1000)
+      alarms=MS     send a motion report every MS milliseconds to each connection
+                   that subscribed to alarm reports
       fixtures=DIR  a folder of texts that override the kind's own (may repeat)
       video=h264|h265      codec of the live video (default h264)
       videofile=PATH       send this elementary stream file (once) as the live video

@@ -1,0 +1,108 @@
+#include "Unit1.h"
+
+#include "ChannelTable.h"
+#include "DeviceList.h"
+#include "DeviceListModel.h"
+#include "DeviceSession.h"
+#include "JsonText.h"
+#include "NetLocalSearch.h"
+#include "Prompts.h"
+#include "RetCode.h"
+#include "Unit4.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace {
+
+int Number(const QLineEdit* edit) {
+    return edit->text().toInt();
+}
+
+} // namespace
+
+void TForm1::ListCandidates() {
+    QList<QStringList> candidates;
+    const QString connected = PanelText(Panel::Connection);
+    for (int i = 0; i < TableStrings->Count(); ++i) {
+        const TableString& entry = TableStrings->Entry(i);
+        const DeviceRow& cells = TableStrings->Cells(i);
+        // The recorder itself is no candidate.
+        if (!entry.check || connected.contains(cells.ip + u':' + cells.port))
+            continue;
+        candidates << (cells.Fields() << ListedValuesOf(entry).channelNum);
+    }
+    Form4->SetCandidates(candidates);
+}
+
+void TForm1::DVRChannelClick() {
+    if (!SessionOpen() || TableStrings->IsEmpty() || ActiveIndex < 0 ||
+        ActiveIndex >= TableStrings->Count())
+        return;
+    const int channels = SessionDevice().Channel;
+    if (channels <= 1)
+        return;
+    if (!Form4) {
+        Form4 = new TForm4(this);
+        Form4->SearchInRecorder = [this] { NetLocalSearch(); };
+    }
+
+    BusyCursor();
+    ChannelTable table;
+    try {
+        table = ReadChannelTable(*Session, channels);
+    } catch (const std::exception& e) {
+        ExchangeFailed(e);
+        return;
+    }
+    Form4->SetDecodeDelays(table.decodeDelays);
+    Form4->SetChannelRows(table.rows);
+    ListCandidates();
+    Form4->setWindowTitle(QStringLiteral("Настройка цифровых каналов ") + Session->Host() + u':' +
+                          QString::number(Session->Port()));
+    Form4->DeviceType->setText(DeviceType->text());
+    Form4->Table->setCurrentCell(0, TForm4::Ip);
+    Form4->Channel = channels;
+    NormalCursor();
+    if (Form4->exec() != QDialog::Accepted || !SessionOpen())
+        return;
+
+    BusyCursor();
+    const ChannelWrite write =
+        BuildChannelWrite(Form4->ChannelRows(), Form4->TimeDecode->itemText(0),
+                          Form4->SynchTime->itemText(0), [] { QCoreApplication::processEvents(); });
+    try {
+        const QString ret = WriteChannelTable(*Session, write);
+        NormalCursor();
+        LogStatusBar(QString());
+        if (IsSuccess(ret))
+            LogStatusBar(ChannelSummaryText(write.configured, write.removed));
+        else if (!ret.isEmpty())
+            prompts().Message(this, Prompts::Error, RefusalText(ret));
+    } catch (const std::exception& e) {
+        ExchangeFailed(e);
+    }
+}
+
+void TForm1::NetLocalSearch() {
+    if (!SessionOpen() || !Form4 || !SupportsNetLocalSearch(SessionDevice()))
+        return;
+    Form4->SetCandidates({});
+    Form4->FoundTable->repaint();
+    BusyCursor();
+    try {
+        // The recorder answers late: the read time-out is the longer one meanwhile.
+        const QList<FoundDevice> found =
+            ::NetLocalSearch(*Session, Number(EditNVRSearchTimeOut), Number(EditTCP_ReadTimeout));
+        NormalCursor();
+        QList<QStringList> rows;
+        for (const FoundDevice& d : found)
+            rows << d.Cells();
+        Form4->SetCandidates(rows);
+    } catch (const std::exception& e) {
+        ExchangeFailed(e);
+    }
+}
