@@ -6,8 +6,9 @@ const int Width = 80;
 
 const char* const About =
     "Runs the device functions of Torvin_LQ without its window, for technicians who script: "
-    "the same code that the program uses to find devices on the LAN, log in to one and read "
-    "its configuration.";
+    "the same code that the program uses to find devices on the LAN, read their configuration, "
+    "change passwords, addresses, clocks and firmware, and watch their video and alarms. "
+    "Nothing that changes a device runs without --yes.";
 
 const char* const ExitStatus =
     "0 done, 1 the device or the network refused, 2 bad usage, 3 some of several devices "
