@@ -34,7 +34,7 @@ struct Answer {
     bool newSession = false;
     // A started monitor: the connection sends this stream from now on.
     std::shared_ptr<const EncodedStream> stream;
-    QList<Push> pushes; // packets the device sends on its own after the reply
+    QList<Push> pushes;     // packets the device sends on its own after the reply
     bool subscribe = false; // the connection gets alarm reports from now on
 };
 

@@ -2,8 +2,8 @@
 
 #include "Frame.h"
 #include "RequestLog.h"
-#include "StreamPusher.h"
 #include "SimAlarmFeed.h"
+#include "StreamPusher.h"
 
 #include <QTcpSocket>
 #include <QTimer>
