@@ -32,6 +32,7 @@ const char* const ChannelMime = "application/x-torvin-channel";
 // A drag begins once the mouse moved this far with the button held.
 constexpr int DragDistance = 3;
 constexpr int ChannelColumns = 9;
+const QString DesignDelay = QStringLiteral("150");
 
 const QList<int> FoundWidths = {100, 61, 113, 113, 159, 45};
 const QList<int> TableWidths = {29, 102, 60, 67, 68, 63, 62, 76, 60};
@@ -138,6 +139,7 @@ void TForm4::BuildForm() {
     SynchRes = Named<QComboBox>("SynchRes");
     SynchTime = Named<QComboBox>("SynchTime");
     TimeDecode = Named<QComboBox>("TimeDecode");
+    TimeDecode->setPlaceholderText(DesignDelay);
     ComboBox1 = Named<QComboBox>("ComboBox1", Table->viewport());
     ComboBox2 = Named<QComboBox>("ComboBox2", Table->viewport());
     ComboBox3 = Named<QComboBox>("ComboBox3", Table->viewport());
@@ -221,8 +223,7 @@ void TForm4::BuildForm() {
             [this] { ToAll(SynchResCol, SynchRes->currentText()); });
     connect(AllSynchTime, &QPushButton::clicked, this,
             [this] { ToAll(SynchTimeCol, SynchTime->currentText()); });
-    connect(AllDelay, &QPushButton::clicked, this,
-            [this] { ToAll(DelayCol, TimeDecode->currentText()); });
+    connect(AllDelay, &QPushButton::clicked, this, [this] { ToAll(DelayCol, DelayText()); });
     connect(AddAll, &QPushButton::clicked, this, &TForm4::AddAllClick);
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -268,6 +269,14 @@ void TForm4::SetDecodeDelays(const QStringList& delays) {
         c->addItems(delays);
     }
     TimeDecode->setCurrentIndex(delays.isEmpty() ? -1 : 0);
+}
+
+QString TForm4::DelayText() const {
+    return TimeDecode->currentIndex() < 0 ? DesignDelay : TimeDecode->currentText();
+}
+
+QString TForm4::FirstDelay() const {
+    return TimeDecode->count() == 0 ? DesignDelay : TimeDecode->itemText(0);
 }
 
 QString TForm4::Cell(int column, int row) const {
@@ -413,7 +422,7 @@ void TForm4::FillFromCandidate(int candidate, int row, const QString& channel) {
         return it ? it->text() : QString();
     };
     SetRow(row, {found(0), found(1), User->text(), Password->text(), SynchRes->currentText(),
-                 SynchTime->currentText(), TimeDecode->currentText(), channel});
+                 SynchTime->currentText(), DelayText(), channel});
 }
 
 bool TForm4::TableDragOver(int column, int row, bool fromCandidates) {

@@ -77,6 +77,10 @@ public:
     void SetCell(int column, int row, const QString& text);
     // The delays the recorder offers, for `TimeDecode` and its in-cell editor.
     void SetDecodeDelays(const QStringList& delays);
+    // The delay `TimeDecode` shows, and its first item; both "150" (its design text) while
+    // the recorder offered none, so that no delay goes out empty.
+    QString DelayText() const;
+    QString FirstDelay() const;
     // Candidate cameras: address, TCP port, MAC, cloud ID, name, channel count.
     void SetCandidates(const QList<QStringList>& rows);
     int CandidateCount() const;
