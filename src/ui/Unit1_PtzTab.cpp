@@ -144,6 +144,7 @@ void TForm1::BuildPtzTab() {
     PTZStepTrackBar->setRange(1, 10);
     PTZStepTrackBar->setValue(5);
     PTZStepTrackBar->setTickPosition(QSlider::TicksBelow);
+    PTZStepTrackBar->setTickInterval(1);
     PTZStepTrackBar->setFixedWidth(200);
     page->addWidget(StepLabel);
     page->addWidget(PTZStepTrackBar);
