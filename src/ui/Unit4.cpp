@@ -108,7 +108,9 @@ void TForm4::BuildForm() {
     FoundTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FoundTable->setFixedHeight(150);
     FoundTable->setItemDelegate(new GridCellDelegate(
-        [](int, int, bool selected) { return selected ? SelectedLook() : CellLook(); },
+        [this](int row, int column, bool selected) {
+            return FoundTableDrawCell(row, column, selected);
+        },
         FoundTable));
 
     Table = Grid("Table",
@@ -120,13 +122,7 @@ void TForm4::BuildForm() {
                            QAbstractItemView::AnyKeyPressed);
     Table->setItemDelegate(new ChannelCellDelegate(
         this,
-        [](int, int column, bool selected) {
-            if (selected)
-                return SelectedLook();
-            if (column == Ch)
-                return CellLook{QColor(Qt::green), QColor(Qt::black)};
-            return CellLook();
-        },
+        [this](int row, int column, bool selected) { return TableDrawCell(row, column, selected); },
         Table));
     Table->setContextMenuPolicy(Qt::CustomContextMenu);
     Table->setMinimumHeight(260);
@@ -213,10 +209,9 @@ void TForm4::BuildForm() {
             [this](const QPoint& at) { PopupMenu1->popup(Table->viewport()->mapToGlobal(at)); });
     connect(Table, &QTableWidget::currentCellChanged, this,
             [this](int row, int column) { TableSelectCell(column, row); });
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { EditorChange(SynchResCol); });
-    connect(ComboBox2, &QComboBox::currentTextChanged, this,
-            [this] { EditorChange(SynchTimeCol); });
-    connect(ComboBox3, &QComboBox::currentTextChanged, this, [this] { EditorChange(DelayCol); });
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm4::ComboBox1Change);
+    connect(ComboBox2, &QComboBox::currentTextChanged, this, &TForm4::ComboBox2Change);
+    connect(ComboBox3, &QComboBox::currentTextChanged, this, &TForm4::ComboBox3Change);
     connect(AllUser, &QPushButton::clicked, this, [this] { ToAll(UserCol, User->text()); });
     connect(AllPass, &QPushButton::clicked, this, [this] { ToAll(PassCol, Password->text()); });
     connect(AllSynchRes, &QPushButton::clicked, this,
@@ -404,6 +399,42 @@ void TForm4::EditorChange(int column) {
         SetCell(column, row, editor->currentText());
 }
 
+CellLook TForm4::TableDrawCell(int, int column, bool selected) const {
+    if (selected)
+        return SelectedLook();
+    if (column == Ch)
+        return CellLook{QColor(Qt::green), QColor(Qt::black)};
+    return CellLook();
+}
+
+CellLook TForm4::FoundTableDrawCell(int, int, bool selected) const {
+    return selected ? SelectedLook() : CellLook();
+}
+
+bool TForm4::TableKeyPress(const QString& text) const {
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !TableKeyPasses(Table->currentColumn(), text.at(0));
+}
+
+void TForm4::ComboBox1Change() {
+    EditorChange(SynchResCol);
+}
+void TForm4::ComboBox2Change() {
+    EditorChange(SynchTimeCol);
+}
+void TForm4::ComboBox3Change() {
+    EditorChange(DelayCol);
+}
+void TForm4::ComboBox1Exit() {
+    EditorExit(SynchResCol);
+}
+void TForm4::ComboBox2Exit() {
+    EditorExit(SynchTimeCol);
+}
+void TForm4::ComboBox3Exit() {
+    EditorExit(DelayCol);
+}
+
 void TForm4::EditorExit(int column) {
     EditorChange(column);
     EditorOf(column)->hide();
@@ -541,20 +572,20 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
     }
     // The in-cell lists: leaving one writes its value and hides it.
     if (auto* combo = qobject_cast<QComboBox*>(watched)) {
-        if (type == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-            combo->isVisible())
-            EditorExit(combo == ComboBox1 ? SynchResCol
-                                          : (combo == ComboBox2 ? SynchTimeCol : DelayCol));
+        if (type != QEvent::FocusOut ||
+            static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason ||
+            !combo->isVisible())
+            return false;
+        if (combo == ComboBox1)
+            ComboBox1Exit();
+        else if (combo == ComboBox2)
+            ComboBox2Exit();
+        else
+            ComboBox3Exit();
         return false;
     }
-    if (watched == Table && type == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint() &&
-            !TableKeyPasses(Table->currentColumn(), text.at(0)))
-            return true;
-        return false;
-    }
+    if (watched == Table && type == QEvent::KeyPress)
+        return TableKeyPress(static_cast<QKeyEvent*>(event)->text());
     const bool found = watched == FoundTable->viewport();
     const bool channels = watched == Table->viewport();
     if (!found && !channels)
