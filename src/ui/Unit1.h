@@ -802,6 +802,8 @@ public:
 
 private:
     void BuildPtzTab();
+    // A session that ends while a button is held ends the hold too.
+    void EndPtzHold();
     QEventLoop* m_ptzHold = nullptr;
 
     // ---- Unit1_Channels.cpp: a recorder's digital channels and its LAN search ----------

@@ -72,8 +72,8 @@ void TForm1::DVRChannelClick() {
 
     BusyCursor();
     const ChannelWrite write =
-        BuildChannelWrite(Form4->ChannelRows(), Form4->TimeDecode->itemText(0),
-                          Form4->SynchTime->itemText(0), [] { QCoreApplication::processEvents(); });
+        BuildChannelWrite(Form4->ChannelRows(), Form4->FirstDelay(), Form4->SynchTime->itemText(0),
+                          [] { QCoreApplication::processEvents(); });
     try {
         const QString ret = WriteChannelTable(*Session, write);
         NormalCursor();

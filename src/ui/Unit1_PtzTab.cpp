@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,6 +144,7 @@ void TForm1::BuildPtzTab() {
     PTZStepTrackBar->setRange(1, 10);
     PTZStepTrackBar->setValue(5);
     PTZStepTrackBar->setTickPosition(QSlider::TicksBelow);
+    PTZStepTrackBar->setTickInterval(1);
     PTZStepTrackBar->setFixedWidth(200);
     page->addWidget(StepLabel);
     page->addWidget(PTZStepTrackBar);
@@ -157,6 +160,13 @@ void TForm1::BuildPtzTab() {
         connect(b, &QPushButton::released, this, &TForm1::PTZUp);
     }
     connect(PTZStepTrackBar, &QSlider::valueChanged, this, &TForm1::TrackBarChange);
+    // While the thumb is dragged its position shows in a tip below it.
+    connect(PTZStepTrackBar, &QSlider::sliderMoved, this, [this](int position) {
+        QSlider* const s = PTZStepTrackBar;
+        const int x =
+            QStyle::sliderPositionFromValue(s->minimum(), s->maximum(), position, s->width());
+        QToolTip::showText(s->mapToGlobal(QPoint(x, s->height())), QString::number(position), s);
+    });
 }
 
 void TForm1::PTZDown(QPushButton* button) {
@@ -176,7 +186,8 @@ void TForm1::PTZDown(QPushButton* button) {
             hold.exec();
             m_ptzHold = nullptr;
         }
-        if (command.isEmpty())
+        // A session that ended during the hold has been reported; there is no head to stop.
+        if (command.isEmpty() || !SessionOpen())
             return;
         const QString ret = SendPtz(*Session, command, channel, step, false);
         LogStatusBar(PtzResultText(command, ret));
@@ -188,6 +199,10 @@ void TForm1::PTZDown(QPushButton* button) {
 
 void TForm1::PTZUp() {
     PTZReleased = true;
+    EndPtzHold();
+}
+
+void TForm1::EndPtzHold() {
     if (m_ptzHold)
         m_ptzHold->quit();
 }

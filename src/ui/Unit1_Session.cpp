@@ -215,6 +215,7 @@ void TForm1::IdTCPClientConnected() {
 
 void TForm1::IdTCPClientDisconnected() {
     TimerKeepAlive->stop();
+    EndPtzHold();
     StopVideoTask();
     StopAlarmEventTask();
     NormalCursor();

@@ -32,6 +32,7 @@ const char* const ChannelMime = "application/x-torvin-channel";
 // A drag begins once the mouse moved this far with the button held.
 constexpr int DragDistance = 3;
 constexpr int ChannelColumns = 9;
+const QString DesignDelay = QStringLiteral("150");
 
 const QList<int> FoundWidths = {100, 61, 113, 113, 159, 45};
 const QList<int> TableWidths = {29, 102, 60, 67, 68, 63, 62, 76, 60};
@@ -107,7 +108,9 @@ void TForm4::BuildForm() {
     FoundTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FoundTable->setFixedHeight(150);
     FoundTable->setItemDelegate(new GridCellDelegate(
-        [](int, int, bool selected) { return selected ? SelectedLook() : CellLook(); },
+        [this](int row, int column, bool selected) {
+            return FoundTableDrawCell(row, column, selected);
+        },
         FoundTable));
 
     Table = Grid("Table",
@@ -119,13 +122,7 @@ void TForm4::BuildForm() {
                            QAbstractItemView::AnyKeyPressed);
     Table->setItemDelegate(new ChannelCellDelegate(
         this,
-        [](int, int column, bool selected) {
-            if (selected)
-                return SelectedLook();
-            if (column == Ch)
-                return CellLook{QColor(Qt::green), QColor(Qt::black)};
-            return CellLook();
-        },
+        [this](int row, int column, bool selected) { return TableDrawCell(row, column, selected); },
         Table));
     Table->setContextMenuPolicy(Qt::CustomContextMenu);
     Table->setMinimumHeight(260);
@@ -138,6 +135,7 @@ void TForm4::BuildForm() {
     SynchRes = Named<QComboBox>("SynchRes");
     SynchTime = Named<QComboBox>("SynchTime");
     TimeDecode = Named<QComboBox>("TimeDecode");
+    TimeDecode->setPlaceholderText(DesignDelay);
     ComboBox1 = Named<QComboBox>("ComboBox1", Table->viewport());
     ComboBox2 = Named<QComboBox>("ComboBox2", Table->viewport());
     ComboBox3 = Named<QComboBox>("ComboBox3", Table->viewport());
@@ -211,18 +209,16 @@ void TForm4::BuildForm() {
             [this](const QPoint& at) { PopupMenu1->popup(Table->viewport()->mapToGlobal(at)); });
     connect(Table, &QTableWidget::currentCellChanged, this,
             [this](int row, int column) { TableSelectCell(column, row); });
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { EditorChange(SynchResCol); });
-    connect(ComboBox2, &QComboBox::currentTextChanged, this,
-            [this] { EditorChange(SynchTimeCol); });
-    connect(ComboBox3, &QComboBox::currentTextChanged, this, [this] { EditorChange(DelayCol); });
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm4::ComboBox1Change);
+    connect(ComboBox2, &QComboBox::currentTextChanged, this, &TForm4::ComboBox2Change);
+    connect(ComboBox3, &QComboBox::currentTextChanged, this, &TForm4::ComboBox3Change);
     connect(AllUser, &QPushButton::clicked, this, [this] { ToAll(UserCol, User->text()); });
     connect(AllPass, &QPushButton::clicked, this, [this] { ToAll(PassCol, Password->text()); });
     connect(AllSynchRes, &QPushButton::clicked, this,
             [this] { ToAll(SynchResCol, SynchRes->currentText()); });
     connect(AllSynchTime, &QPushButton::clicked, this,
             [this] { ToAll(SynchTimeCol, SynchTime->currentText()); });
-    connect(AllDelay, &QPushButton::clicked, this,
-            [this] { ToAll(DelayCol, TimeDecode->currentText()); });
+    connect(AllDelay, &QPushButton::clicked, this, [this] { ToAll(DelayCol, DelayText()); });
     connect(AddAll, &QPushButton::clicked, this, &TForm4::AddAllClick);
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -268,6 +264,14 @@ void TForm4::SetDecodeDelays(const QStringList& delays) {
         c->addItems(delays);
     }
     TimeDecode->setCurrentIndex(delays.isEmpty() ? -1 : 0);
+}
+
+QString TForm4::DelayText() const {
+    return TimeDecode->currentIndex() < 0 ? DesignDelay : TimeDecode->currentText();
+}
+
+QString TForm4::FirstDelay() const {
+    return TimeDecode->count() == 0 ? DesignDelay : TimeDecode->itemText(0);
 }
 
 QString TForm4::Cell(int column, int row) const {
@@ -395,6 +399,42 @@ void TForm4::EditorChange(int column) {
         SetCell(column, row, editor->currentText());
 }
 
+CellLook TForm4::TableDrawCell(int, int column, bool selected) const {
+    if (selected)
+        return SelectedLook();
+    if (column == Ch)
+        return CellLook{QColor(Qt::green), QColor(Qt::black)};
+    return CellLook();
+}
+
+CellLook TForm4::FoundTableDrawCell(int, int, bool selected) const {
+    return selected ? SelectedLook() : CellLook();
+}
+
+bool TForm4::TableKeyPress(const QString& text) const {
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !TableKeyPasses(Table->currentColumn(), text.at(0));
+}
+
+void TForm4::ComboBox1Change() {
+    EditorChange(SynchResCol);
+}
+void TForm4::ComboBox2Change() {
+    EditorChange(SynchTimeCol);
+}
+void TForm4::ComboBox3Change() {
+    EditorChange(DelayCol);
+}
+void TForm4::ComboBox1Exit() {
+    EditorExit(SynchResCol);
+}
+void TForm4::ComboBox2Exit() {
+    EditorExit(SynchTimeCol);
+}
+void TForm4::ComboBox3Exit() {
+    EditorExit(DelayCol);
+}
+
 void TForm4::EditorExit(int column) {
     EditorChange(column);
     EditorOf(column)->hide();
@@ -413,7 +453,7 @@ void TForm4::FillFromCandidate(int candidate, int row, const QString& channel) {
         return it ? it->text() : QString();
     };
     SetRow(row, {found(0), found(1), User->text(), Password->text(), SynchRes->currentText(),
-                 SynchTime->currentText(), TimeDecode->currentText(), channel});
+                 SynchTime->currentText(), DelayText(), channel});
 }
 
 bool TForm4::TableDragOver(int column, int row, bool fromCandidates) {
@@ -532,20 +572,20 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
     }
     // The in-cell lists: leaving one writes its value and hides it.
     if (auto* combo = qobject_cast<QComboBox*>(watched)) {
-        if (type == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-            combo->isVisible())
-            EditorExit(combo == ComboBox1 ? SynchResCol
-                                          : (combo == ComboBox2 ? SynchTimeCol : DelayCol));
+        if (type != QEvent::FocusOut ||
+            static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason ||
+            !combo->isVisible())
+            return false;
+        if (combo == ComboBox1)
+            ComboBox1Exit();
+        else if (combo == ComboBox2)
+            ComboBox2Exit();
+        else
+            ComboBox3Exit();
         return false;
     }
-    if (watched == Table && type == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint() &&
-            !TableKeyPasses(Table->currentColumn(), text.at(0)))
-            return true;
-        return false;
-    }
+    if (watched == Table && type == QEvent::KeyPress)
+        return TableKeyPress(static_cast<QKeyEvent*>(event)->text());
     const bool found = watched == FoundTable->viewport();
     const bool channels = watched == Table->viewport();
     if (!found && !channels)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChannelTable.h"
+#include "GridCells.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -77,6 +78,10 @@ public:
     void SetCell(int column, int row, const QString& text);
     // The delays the recorder offers, for `TimeDecode` and its in-cell editor.
     void SetDecodeDelays(const QStringList& delays);
+    // The delay `TimeDecode` shows, and its first item; both "150" (its design text) while
+    // the recorder offered none, so that no delay goes out empty.
+    QString DelayText() const;
+    QString FirstDelay() const;
     // Candidate cameras: address, TCP port, MAC, cloud ID, name, channel count.
     void SetCandidates(const QList<QStringList>& rows);
     int CandidateCount() const;
@@ -87,6 +92,18 @@ public:
     void FormCreate();
     void FormShow();
     void TableSelectCell(int column, int row);
+    // How a cell is painted: lime channel numbers, grey selection.
+    CellLook TableDrawCell(int row, int column, bool selected) const;
+    CellLook FoundTableDrawCell(int row, int column, bool selected) const;
+    // A key typed into the channel table: whether it is discarded in the current column.
+    bool TableKeyPress(const QString& text) const;
+    // The in-cell lists: a change writes the cell, leaving writes it again and hides them.
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void ComboBox3Change();
+    void ComboBox1Exit();
+    void ComboBox2Exit();
+    void ComboBox3Exit();
     // A drag over a channel row: selects it; whether a drop there would be taken.
     bool TableDragOver(int column, int row, bool fromCandidates);
     // A candidate dropped on a channel row.

@@ -232,6 +232,31 @@ private slots:
         QVERIFY(f.PanelText(TForm1::Panel::Message).isEmpty());
     }
 
+    // A recorder that offers no decode delays: the list shows its design text "150", which a
+    // drop takes and the rows without a delay are written with, instead of an empty value.
+    void noDelaysOffered() {
+        FakePrompts prompts;
+        TForm1 f;
+        Open(f, other);
+        sim.device(other).setFaults(FaultsOf("refuse=DecodeDeleyTimePrame:107"));
+        WhenShown(f, [](TForm4& d) {
+            QCOMPARE(d.TimeDecode->count(), 0);
+            QCOMPARE(d.TimeDecode->placeholderText(), QString("150"));
+            d.SetCandidates({{"192.168.0.31", "34567", "02:54:4c:00:00:1f", "a", "IPC", "1"}});
+            d.TableDragDrop(0, 3);
+            QCOMPARE(d.Cell(TForm4::DelayCol, 3), QString("150"));
+            QVERIFY(d.Row(3).Configured());
+            QTest::mouseClick(d.ButtonOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(f.DVRChannel, Qt::LeftButton);
+        const QString dev = sim.device(other).label();
+        QCOMPARE(LastJson(sim, dev, "Media.DecodeParam").count("\"deleyTimeMs\" : 150 }"), 4);
+        QCOMPARE(
+            LastJson(sim, dev, "NetWork.RemoteDeviceV3").count("\"IPAddress\" : \"192.168.0.31\""),
+            1);
+        QVERIFY(f.PanelText(TForm1::Panel::Message).startsWith("Настроено цифровых каналов: "));
+    }
+
     void failedReadEndsTheSession() {
         FakePrompts prompts;
         TForm1 f;

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -213,6 +215,29 @@ private slots:
         QCOMPARE(RequestCount(sim, dev) - before, 2);
     }
 
+    // A device that vanishes while a button is held ends the hold with the session: one
+    // message, and no stop request to a head that is gone.
+    void ptzHoldEndsWithTheSession() {
+        devsim::Simulator gone;
+        const int d = AddDevice(gone, "camera,ip=127.0.0.84,tcp=0");
+        VERIFY_STARTS(gone);
+        FakePrompts prompts;
+        TForm1 f;
+        OpenSession(f, gone, d, f.TabSheet5);
+        QTimer::singleShot(100, &f, [&gone] { gone.stop(); });
+        // The hand lets go only much later; the hold must not wait for it.
+        QTimer::singleShot(8000, &f,
+                           [&f] { QTest::mouseRelease(f.PTZ_DirectionUp, Qt::LeftButton); });
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mousePress(f.PTZ_DirectionUp, Qt::LeftButton);
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!f.SessionOpen());
+        QCOMPARE(prompts.Texts(), QStringList({"Ошибка обмена!"}));
+        QCOMPARE(gone.device(d).ptzCommands(), QStringList({"DirectionUp start"}));
+        QTest::mouseRelease(f.PTZ_DirectionUp, Qt::LeftButton);
+    }
+
     void ptzRefusedAndNotConnected() {
         FakePrompts prompts;
         {
@@ -243,6 +268,14 @@ private slots:
         QCOMPARE(f.PTZStepTrackBar->maximum(), 10);
         f.PTZStepTrackBar->setValue(9);
         QCOMPARE(f.StepLabel->text(), QString("Step: 9"));
+        // Dragging the thumb shows its position in a tip.
+        f.show();
+        ShowPage(f, f.TabSheet5);
+        f.PTZStepTrackBar->setSliderDown(true);
+        f.PTZStepTrackBar->setSliderPosition(3);
+        QTRY_COMPARE(QToolTip::text(), QString("3"));
+        QCOMPARE(f.StepLabel->text(), QString("Step: 3"));
+        f.PTZStepTrackBar->setSliderDown(false);
         for (const char* name : {"PTZ_DirectionUp", "PTZ_ZoomWide", "PTZ_AutoPanOff"})
             QVERIFY(!f.findChild<QPushButton*>(name)->icon().isNull());
     }
