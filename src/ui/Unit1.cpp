@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "DeviceGrid.h"
+#include "DeviceListModel.h"
 #include "DeviceSession.h"
 #include "DoubleClick.h"
 #include "KeyFilters.h"
@@ -428,10 +429,21 @@ int TForm1::StretchColumnWidth(int tableWidth, int w0, int w1, int w2, int w3) {
 }
 
 void TForm1::FormResize() {
-    const int w = StretchColumnWidth(Table->width(), Table->columnWidth(0), Table->columnWidth(1),
-                                     Table->columnWidth(2), Table->columnWidth(3));
-    for (int c = 4; c <= 6; ++c)
-        Table->setColumnWidth(c, qMax(w, 20));
+    // While a run's results show, their column keeps the room it needs; otherwise the
+    // MAC, Cloud ID and name columns share the width.
+    if (!Table->isColumnHidden(DeviceListModel::Result)) {
+        int need = 0;
+        for (int r = 0; r < TableStrings->Count(); ++r)
+            if (const std::optional<RowResult>& result = TableStrings->ResultOf(r))
+                need = qMax(need, ResultTextWidth(*result));
+        FitResultColumn(need);
+    } else {
+        const int w =
+            StretchColumnWidth(Table->width(), Table->columnWidth(0), Table->columnWidth(1),
+                               Table->columnWidth(2), Table->columnWidth(3));
+        for (int c = DeviceListModel::Mac; c <= DeviceListModel::Name; ++c)
+            Table->setColumnWidth(c, qMax(w, 20));
+    }
 
     // The Wi-Fi group and table, the exchange log and the event table take the height
     // the page leaves them through their layouts' stretch, so they follow the window.

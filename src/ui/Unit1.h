@@ -42,6 +42,7 @@ class IpEdit;
 class IniFile;
 class DeviceGrid;
 class DeviceListModel;
+struct RowResult;
 class QTcpSocket;
 class TForm2;
 class TForm3;
@@ -699,6 +700,8 @@ private:
     // Makes room for the result column of this width: the MAC, Cloud ID and name columns
     // share what is left.
     void FitResultColumn(int width);
+    // The width a result's text needs in its column.
+    int ResultTextWidth(const RowResult& result) const;
     BulkRun* m_bulkRun = nullptr;
 
     // ---- Unit1_Firmware.cpp: firmware upgrade from a file and online -----------------

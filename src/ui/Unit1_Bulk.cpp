@@ -89,9 +89,7 @@ void BulkRun::Result(int row, const QString& address, const DeviceOutcome& outco
     const RowResult result{outcome.text, outcome.RetCode(), outcome.time, outcome.ok()};
     m_f.TableStrings->SetResult(row, result);
     // The column takes room for the widest result from the columns right of the port.
-    m_resultWidth =
-        qMax(m_resultWidth,
-             m_f.Table->fontMetrics().horizontalAdvance(DeviceListModel::ResultText(result)) + 12);
+    m_resultWidth = qMax(m_resultWidth, m_f.ResultTextWidth(result));
     m_f.FitResultColumn(m_resultWidth);
     Log(outcome.time.toString(QStringLiteral("hh:mm:ss")) + u' ' + address + QStringLiteral(" - ") +
         outcome.text + (result.ret ? QStringLiteral(" (Ret %1)").arg(*result.ret) : QString()));
@@ -124,6 +122,10 @@ bool TForm1::BulkRowShown(int ARow) const {
 
 bool TForm1::SearchRunning() const {
     return Search->Sending() || TimerUDP->isActive();
+}
+
+int TForm1::ResultTextWidth(const RowResult& result) const {
+    return Table->fontMetrics().horizontalAdvance(DeviceListModel::ResultText(result)) + 12;
 }
 
 void TForm1::FitResultColumn(int width) {

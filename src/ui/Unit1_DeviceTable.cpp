@@ -40,6 +40,8 @@ void TForm1::BuildDeviceTable() {
         Table->setColumnHidden(DeviceListModel::Result, !shown);
         if (shown)
             Table->resizeColumnToContents(DeviceListModel::Result);
+        else
+            FormResize(); // the other columns get their room back
     });
     Table->setItemDelegate(new DeviceCellDelegate([this](int row) { return RowConnected(row + 1); },
                                                   [this](int row) {

@@ -1,4 +1,5 @@
 #include "DeviceGrid.h"
+#include "DeviceListModel.h"
 #include "FakePrompts.h"
 #include "IniFile.h"
 #include "Unit1.h"
@@ -313,6 +314,33 @@ private slots:
         QCOMPARE(w, TForm1::StretchColumnWidth(
                         form.Table->width(), form.Table->columnWidth(0), form.Table->columnWidth(1),
                         form.Table->columnWidth(2), form.Table->columnWidth(3)));
+
+        // A run's results take room from those three columns, also after a resize; the next
+        // search, which clears the results, gives it back.
+        TableString entry;
+        entry.NetWork_NetCommon_udp = "{ \"HostIP\" : \"0x0A01A8C0\", \"TCPPort\" : 34567 }";
+        form.TableStrings->Append(entry);
+        const QString text(60, u'x');
+        form.TableStrings->SetResult(0, {text, 100, QDateTime::currentDateTime()});
+        QVERIFY(!form.Table->isColumnHidden(DeviceListModel::Result));
+        form.resize(1250, 700);
+        QCoreApplication::processEvents();
+        const int result = form.Table->columnWidth(DeviceListModel::Result);
+        QVERIFY2(result > 200, qPrintable(QString::number(result)));
+        QVERIFY(form.Table->columnWidth(4) < w);
+        form.resize(1300, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(form.Table->columnWidth(DeviceListModel::Result) >= result);
+        QCOMPARE(form.Table->columnWidth(5), form.Table->columnWidth(4));
+        QCOMPARE(form.Table->columnWidth(6), form.Table->columnWidth(4));
+        QVERIFY(form.Table->columnWidth(4) < w);
+        form.TableStrings->ClearResults();
+        QVERIFY(form.Table->isColumnHidden(DeviceListModel::Result));
+        const int back = TForm1::StretchColumnWidth(
+            form.Table->width(), form.Table->columnWidth(0), form.Table->columnWidth(1),
+            form.Table->columnWidth(2), form.Table->columnWidth(3));
+        for (int c = 4; c <= 6; ++c)
+            QCOMPARE(form.Table->columnWidth(c), back);
     }
 
     void desktopActionsGoThroughPrompts() {
