@@ -137,7 +137,8 @@ private slots:
         QStringList found;
         WhenShown(f, [&](TForm4& d) {
             found = Candidates(d);
-            QCOMPARE(QApplication::focusWidget(), d.FoundTable);
+            // The dialog gives the candidates the focus once it is active.
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), d.FoundTable, 5000);
             QTest::mouseClick(d.ButtonCancel, Qt::LeftButton);
         });
         const int before = RequestCount(sim, sim.device(nvr).label());
@@ -161,7 +162,8 @@ private slots:
         WhenShown(f, [&](TForm4& d) {
             QTest::mouseClick(d.Button1, Qt::LeftButton);
             found = Candidates(d);
-            QCOMPARE(QApplication::focusWidget(), d.FoundTable);
+            // The dialog gives the candidates the focus once it is active.
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), d.FoundTable, 5000);
             QCOMPARE(d.FoundTable->currentColumn(), 1);
         });
         QTest::mouseClick(f.DVRChannel, Qt::LeftButton);
@@ -213,7 +215,7 @@ private slots:
         WhenShown(f, [&](TForm4& d) {
             QTest::mouseClick(d.Button1, Qt::LeftButton);
             rows = d.FoundTable->rowCount();
-            QCOMPARE(QApplication::focusWidget(), d.Table);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), d.Table, 5000);
         });
         QTest::mouseClick(f.DVRChannel, Qt::LeftButton);
         QCOMPARE(rows, 0);
