@@ -29,14 +29,6 @@ int Misuse(const CliCall& call, const QString& message) {
     return call.Usage();
 }
 
-// Nothing that changes a device runs unless asked for with --yes.
-bool Confirmed(const CliCall& call) {
-    if (call.options.isSet(QStringLiteral("yes")))
-        return true;
-    Misuse(call, QStringLiteral("this changes devices; add --yes to go ahead"));
-    return false;
-}
-
 // What every command of this file reads from its options.
 struct BulkOptions {
     DeviceLogin login;
@@ -59,10 +51,6 @@ bool ReadBulkOptions(const CliCall& call, BulkOptions& opt, bool parallel) {
     opt.login.user = call.options.value(QStringLiteral("user"));
     opt.login.password = call.options.value(QStringLiteral("password"));
     return true;
-}
-
-QCommandLineOption YesOption() {
-    return {QStringLiteral("yes"), QStringLiteral("go ahead: without it nothing is changed")};
 }
 
 QCommandLineOption ListOption() {
@@ -89,62 +77,16 @@ QList<QCommandLineOption> BulkOptionList(bool parallel) {
     return options;
 }
 
-// "ADDR[:PORT]" (port 34567 unless given).
-std::optional<DeviceTarget> ParseTarget(const QString& text) {
-    DeviceTarget t;
-    t.host = text.section(u':', 0, 0);
-    if (t.host.isEmpty())
-        return std::nullopt;
-    if (text.contains(u':')) {
-        bool ok = false;
-        const uint port = text.section(u':', 1).toUInt(&ok);
-        if (!ok || port == 0 || port > 65535)
-            return std::nullopt;
-        t.port = quint16(port);
-    }
-    return t;
-}
-
-// The list file of --list; false after printing why it cannot be read.
-bool ReadList(const CliCall& call, ListFile::Loaded& file) {
-    const QString path = call.options.value(QStringLiteral("list"));
-    file = ListFile::Read(path);
-    if (file.exists && file.error.isEmpty())
-        return true;
-    Misuse(call, QStringLiteral("cannot read the list %1: %2")
-                     .arg(path, file.exists ? file.error : QStringLiteral("no such file")));
-    return false;
-}
-
 // The devices of the command line, then those of --list, in their order; false after
 // printing why.
-bool Targets(const CliCall& call, QList<DeviceTarget>& targets, bool withList = true) {
-    for (const QString& a : call.arguments) {
-        const std::optional<DeviceTarget> t = ParseTarget(a);
-        if (!t) {
-            Misuse(call, QStringLiteral("'%1' is not ADDR[:PORT]").arg(a));
-            return false;
-        }
-        targets << *t;
-    }
-    if (withList && call.options.isSet(QStringLiteral("list"))) {
-        ListFile::Loaded file;
-        if (!ReadList(call, file))
-            return false;
-        for (const DeviceRow& row : file.rows) {
-            const std::optional<DeviceTarget> t = ParseTarget(row.ip + u':' + row.port);
-            if (!t) {
-                Misuse(call, QStringLiteral("the list gives '%1:%2', not an address and port")
-                                 .arg(row.ip, row.port));
-                return false;
-            }
-            targets << *t;
-        }
-    }
-    if (targets.isEmpty()) {
-        Misuse(call, QStringLiteral("no device given"));
+bool Targets(CliCall& call, QList<DeviceTarget>& targets, bool withList = true) {
+    QList<CliDevice> devices;
+    if (!ReadDeviceList(call, devices, withList)) {
+        call.Usage();
         return false;
     }
+    for (const CliDevice& d : devices)
+        targets << DeviceTarget{d.host, d.port};
     return true;
 }
 
@@ -219,7 +161,7 @@ int RunOverTargets(const CliCall& call, const BulkOptions& opt, const QList<Devi
 }
 
 // reboot and timesync: the same shape, another operation.
-int RunSimple(const CliCall& call, const std::function<OpResult(DeviceSession&)>& op) {
+int RunSimple(CliCall& call, const std::function<OpResult(DeviceSession&)>& op) {
     BulkOptions opt;
     QList<DeviceTarget> targets;
     if (!ReadBulkOptions(call, opt, true) || !Targets(call, targets) || !Confirmed(call))
@@ -328,8 +270,8 @@ int RunRenumber(CliCall& call) {
             return Misuse(call, QStringLiteral("--%1 takes an IPv4 address").arg(option));
     }
     ListFile::Loaded file;
-    if (!ReadList(call, file))
-        return ExitUsage;
+    if (!ReadListOption(call, file))
+        return call.Usage();
 
     // The replies are matched by the hardware address of the adapter the requests leave by.
     const QString from = call.options.value(QStringLiteral("local"));
@@ -356,8 +298,7 @@ int RunRenumber(CliCall& call) {
         return ExitRefused;
     auto byMac = [](const QList<TableString>& list, const QString& mac) -> const TableString* {
         for (const TableString& e : list)
-            if (!mac.isEmpty() &&
-                KeyValue(e.NetWork_NetCommon_udp, "MAC").compare(mac, Qt::CaseInsensitive) == 0)
+            if (!mac.isEmpty() && RowOf(e).mac.compare(mac, Qt::CaseInsensitive) == 0)
                 return &e;
         return nullptr;
     };

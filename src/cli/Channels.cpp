@@ -44,22 +44,7 @@ int Run(CliCall& call) {
             call.out << QJsonDocument(out).toJson(QJsonDocument::Indented);
             return int(ExitDone);
         }
-        QList<int> widths;
-        for (int c = 0; c < Headers.size(); ++c) {
-            int w = int(Headers[c].size());
-            for (const QStringList& row : rows)
-                w = qMax(w, int(row[c].size()));
-            widths << w;
-        }
-        auto line = [&](const QStringList& cells) {
-            QStringList padded;
-            for (int c = 0; c < cells.size(); ++c)
-                padded << cells[c].leftJustified(widths[c]);
-            call.out << padded.join(QStringLiteral("  ")).trimmed() << '\n';
-        };
-        line(Headers);
-        for (const QStringList& row : rows)
-            line(row);
+        PrintColumns(call.out, QList<QStringList>{Headers} + rows);
         return int(ExitDone);
     });
 }

@@ -92,6 +92,22 @@ QCommandLineOption FormatOption(const QStringList& choices) {
                               choices.join(u'|'), choices.value(0));
 }
 
+void PrintColumns(QTextStream& out, const QList<QStringList>& rows) {
+    QList<qsizetype> width;
+    for (const QStringList& r : rows)
+        for (qsizetype c = 0; c < r.size(); ++c) {
+            if (c == width.size())
+                width << 0;
+            width[c] = qMax(width[c], r[c].size());
+        }
+    for (const QStringList& r : rows) {
+        QStringList padded;
+        for (qsizetype c = 0; c < r.size(); ++c)
+            padded << r[c].leftJustified(width[c]);
+        out << padded.join(QStringLiteral("  ")).trimmed() << '\n';
+    }
+}
+
 void WriteRawStdout(const QByteArray& bytes) {
     fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     fflush(stdout);

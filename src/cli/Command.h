@@ -100,5 +100,8 @@ int RunCli(QStringList args, QTextStream& out, QTextStream& err);
 // The option `--format` with the given choices; the first is the default.
 QCommandLineOption FormatOption(const QStringList& choices);
 
+// Prints rows (the first one the header) as left-aligned columns two spaces apart.
+void PrintColumns(QTextStream& out, const QList<QStringList>& rows);
+
 // Writes bytes to standard output unchanged (for results that are not UTF-8 text).
 void WriteRawStdout(const QByteArray& bytes);

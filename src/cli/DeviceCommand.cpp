@@ -40,6 +40,56 @@ bool ReadDeviceTarget(CliCall& call, CliDevice& target) {
            call.IntOption(QStringLiteral("read-timeout"), &target.readTimeout);
 }
 
+QCommandLineOption YesOption() {
+    return {QStringLiteral("yes"), QStringLiteral("go ahead: without it nothing is changed")};
+}
+
+bool Confirmed(const CliCall& call) {
+    if (call.options.isSet(QStringLiteral("yes")))
+        return true;
+    call.Error() << "this changes devices: add --yes to go ahead\n";
+    call.Usage();
+    return false;
+}
+
+bool ReadListOption(const CliCall& call, ListFile::Loaded& file) {
+    const QString path = call.options.value(QStringLiteral("list"));
+    file = ListFile::Read(path);
+    if (file.exists && file.error.isEmpty())
+        return true;
+    call.Error() << "cannot read the list " << path << ": "
+                 << (file.exists ? file.error : QStringLiteral("no such file")) << '\n';
+    return false;
+}
+
+bool ReadDeviceList(CliCall& call, QList<CliDevice>& devices, bool withList) {
+    QStringList addresses = call.arguments;
+    call.arguments.clear();
+    if (withList && call.options.isSet(QStringLiteral("list"))) {
+        ListFile::Loaded file;
+        if (!ReadListOption(call, file))
+            return false;
+        for (const DeviceRow& row : file.rows)
+            addresses << row.ip + u':' + row.port;
+    }
+    if (addresses.isEmpty()) {
+        call.Error() << "no device given\n";
+        return false;
+    }
+    for (const QString& address : addresses) {
+        CliCall one{call.command, call.options, {address}, call.out, call.err};
+        CliDevice d;
+        if (!ReadDeviceTarget(one, d))
+            return false;
+        if (d.host.isEmpty()) {
+            call.Error() << "'" << address << "' is not ADDR[:PORT]\n";
+            return false;
+        }
+        devices << d;
+    }
+    return true;
+}
+
 namespace {
 
 // Connects and runs `body` on the connection, then disconnects; a refused connection or a

@@ -5,6 +5,7 @@
 
 #include "Command.h"
 #include "DeviceSession.h"
+#include "ListFile.h"
 #include "SessionStart.h"
 
 struct CliDevice {
@@ -22,6 +23,19 @@ QList<QCommandLineOption> DeviceOptions();
 // Takes ADDR[:PORT] from the front of the call's arguments and reads the device options.
 // False after printing why (the command then returns ExitUsage).
 bool ReadDeviceTarget(CliCall& call, CliDevice& target);
+
+// --yes: nothing that changes a device runs without it.
+QCommandLineOption YesOption();
+// Whether --yes was given; false after printing that it is needed.
+bool Confirmed(const CliCall& call);
+
+// The file of --list; false after printing why it cannot be read.
+bool ReadListOption(const CliCall& call, ListFile::Loaded& file);
+
+// The devices of a command over several devices: every ADDR[:PORT] argument, then the rows
+// of --list FILE when `withList`, each with the login and time-out options. False after
+// printing why (the command then returns ExitUsage).
+bool ReadDeviceList(CliCall& call, QList<CliDevice>& devices, bool withList = true);
 
 // Connects, logs in and runs `work` on the open session, then disconnects. A refused
 // connection or login, or a failed exchange, is printed and gives ExitRefused; otherwise

@@ -3,7 +3,6 @@
 
 #include "Errors.h"
 #include "FocusMeasure.h"
-#include "ListFile.h"
 #include "MonitorConnection.h"
 #include "PasswordHash.h"
 #include "RetCode.h"
@@ -118,30 +117,8 @@ int RunFocus(CliCall& call) {
         return ExitUsage;
     // The devices: the addresses given, then those of the list file.
     QList<CliDevice> devices;
-    while (!call.arguments.isEmpty()) {
-        CliDevice d;
-        if (!ReadDeviceTarget(call, d))
-            return ExitUsage;
-        devices << d;
-    }
-    if (call.options.isSet(QStringLiteral("list"))) {
-        const QString path = call.options.value(QStringLiteral("list"));
-        const ListFile::Loaded list = ListFile::Read(path);
-        if (!list.exists || !list.error.isEmpty()) {
-            call.Error() << path << ": "
-                         << (list.exists ? list.error : QStringLiteral("no such file")) << '\n';
-            return ExitUsage;
-        }
-        for (const DeviceRow& row : list.rows) {
-            CliCall one{call.command, call.options, {row.ip + u':' + row.port}, call.out, call.err};
-            CliDevice d;
-            if (!ReadDeviceTarget(one, d))
-                return ExitUsage;
-            devices << d;
-        }
-    }
-    if (devices.isEmpty())
-        return call.Usage();
+    if (!ReadDeviceList(call, devices))
+        return ExitUsage;
 
     MonitorTarget base;
     base.channel = channel - 1;

@@ -18,16 +18,7 @@ void PrintTable(const QList<TableString>& list, QTextStream& out) {
     QList<QStringList> rows{head};
     for (qsizetype i = 0; i < list.size(); ++i)
         rows << (QStringList{QString::number(i + 1)} + RowOf(list[i]).Fields());
-    QList<qsizetype> width(head.size(), 0);
-    for (const QStringList& r : rows)
-        for (qsizetype c = 0; c < r.size(); ++c)
-            width[c] = qMax(width[c], r[c].size());
-    for (const QStringList& r : rows) {
-        QString line;
-        for (qsizetype c = 0; c < r.size(); ++c)
-            line += r[c].leftJustified(width[c] + 2);
-        out << line.trimmed() << '\n';
-    }
+    PrintColumns(out, rows);
 }
 
 void PrintJson(const QList<TableString>& list, QTextStream& out) {

@@ -19,10 +19,6 @@
 
 namespace {
 
-QCommandLineOption YesOption() {
-    return {QStringLiteral("yes"), QStringLiteral("go ahead: the command changes the device")};
-}
-
 // ADDR[:PORT] FILE and the device options; false after printing why. A command that changes
 // the device also needs --yes.
 bool ReadTransfer(CliCall& call, CliDevice& device, QString& file, bool changes) {
@@ -33,11 +29,7 @@ bool ReadTransfer(CliCall& call, CliDevice& device, QString& file, bool changes)
     if (!ReadDeviceTarget(call, device))
         return false;
     file = call.arguments.takeFirst();
-    if (changes && !call.options.isSet(QStringLiteral("yes"))) {
-        call.Error() << "this changes the device: add --yes to go ahead\n";
-        return false;
-    }
-    return true;
+    return !changes || Confirmed(call);
 }
 
 bool StderrIsTerminal() {

@@ -119,18 +119,10 @@ void DeviceListModel::Replace(QList<TableString> entries) {
 }
 
 void DeviceListModel::SortByAddress() {
-    const bool hadResults = HasResults();
-    beginResetModel();
-    ::SortByAddress(m_entries);
-    m_cells.clear();
-    for (const TableString& e : m_entries)
-        m_cells.append(RowOf(e));
     // A result belongs to the run that wrote it; a new order starts without.
-    m_results = QList<std::optional<RowResult>>(m_entries.size());
-    m_resultCount = 0;
-    endResetModel();
-    if (hadResults)
-        emit resultsShownChanged(false);
+    QList<TableString> sorted = std::move(m_entries);
+    ::SortByAddress(sorted);
+    Replace(std::move(sorted));
 }
 
 void DeviceListModel::SetChecked(int row, bool checked) {

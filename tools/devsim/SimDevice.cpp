@@ -2,6 +2,7 @@
 
 #include "Frame.h"
 #include "PasswordHash.h"
+#include "RetCodes.h"
 
 #include <QDateTime>
 
@@ -12,14 +13,6 @@ namespace {
 const QString NetCommon = QStringLiteral("NetWork.NetCommon");
 
 // Return codes the device answers with when it cannot do what was asked.
-constexpr int RetOk = 100;
-constexpr int RetUnsupported = 102;  // a message id this device does not know
-constexpr int RetNotLoggedIn = 105;  // no session, or a session id that is not open
-constexpr int RetBadLogin = 106;     // wrong user name or password hash
-constexpr int RetNoPermission = 107; // a name that can only be read
-constexpr int RetBadFormat = 117;    // text that is not JSON, or a value of the wrong kind
-constexpr int RetNoFunction = 605;   // an operation this device does not have
-constexpr int RetNoConfig = 607;     // a name this device does not have
 
 QString Text(const JValue& body, const QString& member) {
     const JValue* v = body.member(member);

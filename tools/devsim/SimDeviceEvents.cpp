@@ -2,15 +2,13 @@
 #include "SimDevice.h"
 
 #include "Frame.h"
+#include "RetCodes.h"
 
 #include <QDateTime>
 
 namespace devsim {
 
 namespace {
-
-constexpr int RetOk = 100;
-constexpr int RetBadFormat = 117;
 
 const QStringList PtzCommands = {"DirectionUp",       "DirectionDown",      "DirectionLeft",
                                  "DirectionRight",    "DirectionLeftUp",    "DirectionRightUp",

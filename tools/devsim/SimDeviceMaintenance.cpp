@@ -4,15 +4,11 @@
 
 #include "Frame.h"
 #include "PasswordHash.h"
+#include "RetCodes.h"
 
 namespace devsim {
 
 namespace {
-
-constexpr int RetOk = 100;
-constexpr int RetUserMissing = 113;
-constexpr int RetBadFormat = 117;
-constexpr int RetWrongPassword = 203;
 
 // The reset's members in the order the request lists them, and the stored sections
 // (by name prefix) that each group takes back to what the device started with.

@@ -3,14 +3,11 @@
 #include "SimDevice.h"
 
 #include "Frame.h"
+#include "RetCodes.h"
 
 namespace devsim {
 
 namespace {
-
-constexpr int RetOk = 100;
-constexpr int RetBadFormat = 117;
-constexpr int RetNoConfig = 607;
 
 const JValue* Member(const JValue* v, const char* name) {
     return v ? v->member(QString::fromLatin1(name)) : nullptr;

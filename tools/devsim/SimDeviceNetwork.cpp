@@ -3,15 +3,13 @@
 #include "SimDevice.h"
 
 #include "Frame.h"
+#include "RetCodes.h"
 
 namespace devsim {
 
 namespace {
 
 const QString NetCommon = QStringLiteral("NetWork.NetCommon");
-constexpr int RetOk = 100;
-constexpr int RetBadLogin = 106;
-constexpr int RetBadFormat = 117;
 
 QString Text(const JValue& body, const QString& member) {
     const JValue* v = body.member(member);

@@ -2,17 +2,12 @@
 #include "SimDevice.h"
 
 #include "Frame.h"
+#include "RetCodes.h"
 
 namespace devsim {
 
 namespace {
 
-constexpr int RetOk = 100;
-constexpr int RetNotLoggedIn = 105;
-constexpr int RetBadFormat = 117;
-constexpr int RetUpgradeNotStarted = 512;
-constexpr int RetUpgradeDataError = 513;
-constexpr int RetNoConfig = 607;
 const QString Upgrade = QStringLiteral("OPSystemUpgrade");
 
 QString Text(const JValue* object, const char* member) {
