@@ -10,9 +10,12 @@
 
 namespace {
 
+QString Key(const QString& text, const char* key) {
+    return JsonField(text, QString(), QString(), QString::fromLatin1(key), QString());
+}
+
 QString Key(const TableString& e, const char* key) {
-    return JsonField(e.NetWork_NetCommon_udp, QString(), QString(), QString::fromLatin1(key),
-                     QString());
+    return Key(e.NetWork_NetCommon_udp, key);
 }
 
 QString DottedOrEmpty(const QString& hex) {
@@ -30,8 +33,20 @@ QString Quoted(const QString& key, const QString& value) {
 } // namespace
 
 DeviceRow RowOf(const TableString& e) {
-    return {DottedOrEmpty(Key(e, "HostIP")), Key(e, "TCPPort"), Key(e, "MAC"), Key(e, "SN"),
-            Key(e, "HostName")};
+    return RowOfText(e.NetWork_NetCommon_udp);
+}
+
+DeviceRow RowOfText(const QString& text) {
+    return {DottedOrEmpty(Key(text, "HostIP")), Key(text, "TCPPort"), Key(text, "MAC"),
+            Key(text, "SN"), Key(text, "HostName")};
+}
+
+QString RowCellOfText(const QString& text, int field) {
+    static const char* const keys[] = {"HostIP", "TCPPort", "MAC", "SN", "HostName"};
+    if (field < 0 || field > 4)
+        return QString();
+    const QString value = Key(text, keys[field]);
+    return field == 0 ? DottedOrEmpty(value) : value;
 }
 
 ListedValues ListedValuesOf(const TableString& e) {
@@ -60,9 +75,13 @@ ListedValues ListedValuesOf(const TableString& e) {
 }
 
 qint32 SortKey(const TableString& e) {
+    return SortKeyOfText(e.NetWork_NetCommon_udp);
+}
+
+qint32 SortKeyOfText(const QString& text) {
     // What HexToIP reads: eight hex digits after two characters, the octets in reverse
     // order; anything else has no address.
-    const QString hex = Key(e, "HostIP");
+    const QString hex = Key(text, "HostIP");
     if (hex.size() < 10)
         return -1;
     quint32 v = 0;

@@ -22,6 +22,9 @@ struct DeviceRow {
 // The row of an entry, read from its search-result text (an address that cannot be
 // read shows as an empty cell).
 DeviceRow RowOf(const TableString& entry);
+DeviceRow RowOfText(const QString& searchText);
+// One cell of that row: 0 address, 1 port, 2 MAC, 3 Cloud ID, 4 name.
+QString RowCellOfText(const QString& searchText, int field);
 
 // What the pages show of a listed device before a session: its search-result values, the
 // addresses dotted (empty where they cannot be read).
@@ -35,6 +38,7 @@ ListedValues ListedValuesOf(const TableString& entry);
 // Sort key: the address as a signed 32-bit number, first octet most significant, so
 // 128.0.0.0 and above sort first; an address that does not parse counts as -1.
 qint32 SortKey(const TableString& entry);
+qint32 SortKeyOfText(const QString& searchText);
 
 // The order the device table's exchange sort leaves the keys in: for i, for j > i, swap
 // entries i and j when key(j) < key(i). Element r of the result is the index in `keys` of

@@ -1,6 +1,135 @@
 #include "DeviceListModel.h"
 
+#include "Errors.h"
+
+namespace {
+
+// A row's cells in one array: per cell its UTF-8 length (7 bits a byte, low bits first)
+// and its bytes. Never empty: five empty cells take five bytes.
+QByteArray Pack(const DeviceRow& cells) {
+    QByteArray packed;
+    for (const QString& cell : cells.Fields()) {
+        const QByteArray bytes = cell.toUtf8();
+        quint32 size = quint32(bytes.size());
+        do {
+            const char low = char(size & 0x7F);
+            size >>= 7;
+            packed += size ? char(low | 0x80) : low;
+        } while (size);
+        packed += bytes;
+    }
+    packed.squeeze();
+    return packed;
+}
+
+// Reads the length of the cell at `at`: where its bytes start, its size in *size.
+qsizetype CellSize(const QByteArray& packed, qsizetype at, quint32* size) {
+    *size = 0;
+    int shift = 0;
+    while (at < packed.size()) {
+        const auto byte = quint8(packed[at++]);
+        *size |= quint32(byte & 0x7F) << shift;
+        shift += 7;
+        if (!(byte & 0x80))
+            break;
+    }
+    return at;
+}
+
+// Cell `field` (0 address ... 4 name) of a packed row.
+QString Unpacked(const QByteArray& packed, int field) {
+    qsizetype at = 0;
+    for (int i = 0; i <= field && at < packed.size(); ++i) {
+        quint32 size = 0;
+        at = CellSize(packed, at, &size);
+        if (i == field)
+            return QString::fromUtf8(packed.constData() + at,
+                                     qMin(qsizetype(size), packed.size() - at));
+        at += qsizetype(size);
+    }
+    return QString();
+}
+
+// Where the packed cells end (and a text kept after them starts).
+qsizetype PackedEnd(const QByteArray& packed) {
+    qsizetype at = 0;
+    for (int i = 0; i < 5 && at < packed.size(); ++i) {
+        quint32 size = 0;
+        at = CellSize(packed, at, &size) + qsizetype(size);
+    }
+    return qMin(at, packed.size());
+}
+
+DeviceRow Unpack(const QByteArray& packed) {
+    return {Unpacked(packed, 0), Unpacked(packed, 1), Unpacked(packed, 2), Unpacked(packed, 3),
+            Unpacked(packed, 4)};
+}
+
+bool SameCells(const DeviceRow& a, const DeviceRow& b) {
+    return a.Fields() == b.Fields();
+}
+
+QByteArray Utf8(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    bytes.squeeze();
+    return bytes;
+}
+
+} // namespace
+
 DeviceListModel::DeviceListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+DeviceListModel::~DeviceListModel() = default;
+
+QString DeviceListModel::TextOf(const Row& row) {
+    switch (row.kind) {
+    case Row::TextOnly:
+        return QString::fromUtf8(row.data);
+    case Row::Both: {
+        const qsizetype end = PackedEnd(row.data);
+        return QString::fromUtf8(row.data.constData() + end, row.data.size() - end);
+    }
+    case Row::CellsOnly:
+        break;
+    }
+    try {
+        return ListFileEntryText(Unpack(row.data));
+    } catch (const ConversionError&) {
+        // Cells are kept alone only when they make a text.
+        return QString();
+    }
+}
+
+DeviceRow DeviceListModel::CellsOf(const Row& row) {
+    return row.kind == Row::TextOnly ? RowOfText(TextOf(row)) : Unpack(row.data);
+}
+
+QString DeviceListModel::CellOf(const Row& row, int field) {
+    return row.kind == Row::TextOnly ? RowCellOfText(TextOf(row), field)
+                                     : Unpacked(row.data, field);
+}
+
+void DeviceListModel::Store(Row& row, const DeviceRow* cells, const QString& text) {
+    const DeviceRow said = RowOfText(text);
+    const DeviceRow& shown = cells ? *cells : said;
+    try {
+        if (ListFileEntryText(shown) == text) {
+            row.kind = Row::CellsOnly;
+            row.data = Pack(shown);
+            return;
+        }
+    } catch (const ConversionError&) {
+        // Cells no list-file line could hold: the text is kept.
+    }
+    if (SameCells(shown, said)) {
+        row.kind = Row::TextOnly;
+        row.data = Utf8(text);
+        return;
+    }
+    row.kind = Row::Both;
+    row.data = Pack(shown) + text.toUtf8();
+    row.data.squeeze();
+}
 
 int DeviceListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Count();
@@ -14,28 +143,24 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count())
         return {};
     const int row = index.row();
+    const Row& r = m_rows[size_t(row)];
     if (role == Qt::CheckStateRole && index.column() == Check)
-        return m_entries[row].check ? Qt::Checked : Qt::Unchecked;
-    if (role == Qt::ToolTipRole && index.column() == Result && m_results[row])
-        return ResultText(*m_results[row]);
+        return r.check ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::ToolTipRole && index.column() == Result && r.result)
+        return ResultText(*r.result);
     if (role != Qt::DisplayRole)
         return {};
-    const DeviceRow& c = m_cells[row];
     switch (index.column()) {
     case Number:
         return QString::number(row + 1);
     case Address:
-        return c.ip;
     case Port:
-        return c.port;
     case Mac:
-        return c.mac;
     case CloudId:
-        return c.sn;
     case Name:
-        return c.name;
+        return CellOf(r, index.column() - Address);
     case Result:
-        return m_results[row] ? ResultText(*m_results[row]) : QString();
+        return r.result ? ResultText(*r.result) : QString();
     default:
         return QString();
     }
@@ -55,30 +180,73 @@ void DeviceListModel::RowChanged(int row, int first, int last) {
     emit dataChanged(index(row, first), index(row, last));
 }
 
+TableString DeviceListModel::Entry(int row) const {
+    TableString entry;
+    entry.check = m_rows[size_t(row)].check;
+    entry.NetWork_NetCommon_udp = TextOf(m_rows[size_t(row)]);
+    return entry;
+}
+
+QString DeviceListModel::Text(int row) const {
+    return TextOf(m_rows[size_t(row)]);
+}
+
+void DeviceListModel::SetText(int row, const QString& text) {
+    Row& r = m_rows[size_t(row)];
+    const DeviceRow shown = CellsOf(r); // the row keeps showing what it showed
+    Store(r, &shown, text);
+}
+
+DeviceRow DeviceListModel::Cells(int row) const {
+    return CellsOf(m_rows[size_t(row)]);
+}
+
 void DeviceListModel::SetCells(int row, const DeviceRow& cells) {
-    m_cells[row] = cells;
+    Row& r = m_rows[size_t(row)];
+    Store(r, &cells, TextOf(r)); // the text stays what it was
     RowChanged(row, Address, Name);
+}
+
+QList<DeviceRow> DeviceListModel::AllCells() const {
+    QList<DeviceRow> all;
+    all.reserve(Count());
+    for (const Row& r : m_rows)
+        all.append(CellsOf(r));
+    return all;
 }
 
 void DeviceListModel::Append(const TableString& entry, const DeviceRow& cells) {
     beginInsertRows({}, Count(), Count());
-    m_entries.append(entry);
-    m_cells.append(cells);
-    m_results.append(std::nullopt);
+    Row r;
+    Store(r, &cells, entry.NetWork_NetCommon_udp);
+    r.check = entry.check;
+    m_rows.push_back(std::move(r));
     endInsertRows();
 }
 
-void DeviceListModel::Append(QList<TableString> entries, QList<DeviceRow> cells) {
-    if (entries.isEmpty())
+DeviceListModel::Row DeviceListModel::Found(const TableString& entry) {
+    Row r;
+    r.data = Utf8(entry.NetWork_NetCommon_udp);
+    r.check = entry.check;
+    return r;
+}
+
+void DeviceListModel::Append(const TableString& entry) {
+    beginInsertRows({}, Count(), Count());
+    m_rows.push_back(Found(entry));
+    endInsertRows();
+}
+
+void DeviceListModel::Append(const QList<DeviceRow>& fileRows) {
+    if (fileRows.isEmpty())
         return;
-    beginInsertRows({}, Count(), Count() + int(entries.size()) - 1);
-    m_results.resize(m_results.size() + entries.size());
-    if (m_entries.isEmpty()) {
-        m_entries = std::move(entries);
-        m_cells = std::move(cells);
-    } else {
-        m_entries.append(std::move(entries));
-        m_cells.append(std::move(cells));
+    beginInsertRows({}, Count(), Count() + int(fileRows.size()) - 1);
+    m_rows.reserve(m_rows.size() + size_t(fileRows.size()));
+    for (const DeviceRow& cells : fileRows) {
+        Row r;
+        r.kind = Row::CellsOnly;
+        r.data = Pack(cells);
+        m_rows.push_back(std::move(r));
     }
     endInsertRows();
 }
@@ -86,11 +254,9 @@ void DeviceListModel::Append(QList<TableString> entries, QList<DeviceRow> cells)
 void DeviceListModel::RemoveAt(int row) {
     const bool hadResults = HasResults();
     beginRemoveRows({}, row, row);
-    m_entries.removeAt(row);
-    m_cells.removeAt(row);
-    if (m_results[row])
+    if (m_rows[size_t(row)].result)
         --m_resultCount;
-    m_results.removeAt(row);
+    m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
     // The numbers of the rows below moved up.
     if (row < Count())
@@ -103,40 +269,56 @@ void DeviceListModel::Clear() {
     Replace({});
 }
 
-void DeviceListModel::Replace(QList<TableString> entries) {
+void DeviceListModel::Replace(const QList<TableString>& entries) {
+    std::vector<Row> rows;
+    rows.reserve(size_t(entries.size()));
+    for (const TableString& e : entries)
+        rows.push_back(Found(e));
+    ResetRows(std::move(rows));
+}
+
+void DeviceListModel::SortByAddress() {
+    std::vector<qint32> keys;
+    keys.reserve(m_rows.size());
+    for (const Row& r : m_rows)
+        keys.push_back(SortKeyOfText(TextOf(r)));
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (int from : ExchangeSortOrder(keys)) {
+        Row& r = m_rows[size_t(from)];
+        // Every row shows what its text says.
+        if (r.kind != Row::TextOnly)
+            Store(r, nullptr, TextOf(r));
+        sorted.push_back(std::move(r));
+    }
+    ResetRows(std::move(sorted));
+}
+
+void DeviceListModel::ResetRows(std::vector<Row> rows) {
+    // A result belongs to the run that wrote it; a new list or order starts without.
     const bool hadResults = HasResults();
     beginResetModel();
-    m_entries = std::move(entries);
-    m_cells.clear();
-    m_cells.reserve(m_entries.size());
-    for (const TableString& e : m_entries)
-        m_cells.append(RowOf(e));
-    m_results = QList<std::optional<RowResult>>(m_entries.size());
+    m_rows = std::move(rows);
+    for (Row& r : m_rows)
+        r.result.reset();
     m_resultCount = 0;
     endResetModel();
     if (hadResults)
         emit resultsShownChanged(false);
 }
 
-void DeviceListModel::SortByAddress() {
-    // A result belongs to the run that wrote it; a new order starts without.
-    QList<TableString> sorted = std::move(m_entries);
-    ::SortByAddress(sorted);
-    Replace(std::move(sorted));
-}
-
 void DeviceListModel::SetChecked(int row, bool checked) {
-    m_entries[row].check = checked;
+    m_rows[size_t(row)].check = checked;
     RowChanged(row, Check, Check);
 }
 
 void DeviceListModel::ToggleChecked(int row) {
-    SetChecked(row, !m_entries[row].check);
+    SetChecked(row, !m_rows[size_t(row)].check);
 }
 
 void DeviceListModel::SetAllChecked(bool checked) {
-    for (TableString& e : m_entries)
-        e.check = checked;
+    for (Row& r : m_rows)
+        r.check = checked;
     if (!IsEmpty())
         emit dataChanged(index(0, Check), index(Count() - 1, Check));
 }
@@ -144,26 +326,32 @@ void DeviceListModel::SetAllChecked(bool checked) {
 QList<int> DeviceListModel::CheckedRows() const {
     QList<int> rows;
     for (int i = 0; i < Count(); ++i)
-        if (m_entries[i].check)
+        if (m_rows[size_t(i)].check)
             rows << i;
     return rows;
 }
 
 void DeviceListModel::SetResult(int row, const RowResult& result) {
     const bool shown = HasResults();
-    if (!m_results[row])
+    std::unique_ptr<RowResult>& kept = m_rows[size_t(row)].result;
+    if (!kept)
         ++m_resultCount;
-    m_results[row] = result;
+    kept = std::make_unique<RowResult>(result);
     RowChanged(row, Result, Result);
     if (!shown)
         emit resultsShownChanged(true);
 }
 
+std::optional<RowResult> DeviceListModel::ResultOf(int row) const {
+    const std::unique_ptr<RowResult>& kept = m_rows[size_t(row)].result;
+    return kept ? std::optional<RowResult>(*kept) : std::nullopt;
+}
+
 void DeviceListModel::ClearResults() {
     if (!HasResults())
         return;
-    for (auto& r : m_results)
-        r.reset();
+    for (Row& r : m_rows)
+        r.result.reset();
     m_resultCount = 0;
     emit dataChanged(index(0, Result), index(Count() - 1, Result));
     emit resultsShownChanged(false);

@@ -6,7 +6,9 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // What a bulk run did to one device: shown in the table's result column until the next run.
 struct RowResult {
@@ -16,9 +18,15 @@ struct RowResult {
     bool ok = false;
 };
 
-// The device list: one entry per device with its tick, its kept section texts, the cells
+// The device list: one entry per device with its tick, its search-result text, the cells
 // its table row shows and the result of the last bulk run. The device table is a view of
 // it; the list file is written from it.
+//
+// A list can hold thousands of devices, so a row keeps only what it needs and little more
+// than its line in the list file: the text as UTF-8, the cells only where they differ from
+// what the text says, and for a row read from the list file the cells alone (its text is
+// made from them when asked). What a session reads from a device is kept by the session,
+// not in the list.
 class DeviceListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,6 +35,7 @@ public:
     enum Column { Number = 0, Check, Address, Port, Mac, CloudId, Name, Result, ColumnCount };
 
     explicit DeviceListModel(QObject* parent = nullptr);
+    ~DeviceListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,27 +43,32 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    int Count() const { return int(m_entries.size()); }
-    bool IsEmpty() const { return m_entries.isEmpty(); }
-    TableString& Entry(int row) { return m_entries[row]; }
-    const TableString& Entry(int row) const { return m_entries[row]; }
-    const QList<TableString>& Entries() const { return m_entries; }
+    int Count() const { return int(m_rows.size()); }
+    bool IsEmpty() const { return m_rows.empty(); }
+
+    // Entry `row` as a device record: its tick and its search-result text.
+    TableString Entry(int row) const;
+    // The search-result text of entry `row`, and a new one (its cells stay as shown).
+    QString Text(int row) const;
+    void SetText(int row, const QString& text);
+    bool Checked(int row) const { return m_rows[size_t(row)].check; }
 
     // The texts row `row` shows in the columns address to name.
-    const DeviceRow& Cells(int row) const { return m_cells[row]; }
+    DeviceRow Cells(int row) const;
     void SetCells(int row, const DeviceRow& cells);
     // Every row's cells, in list order (what the list file holds).
-    const QList<DeviceRow>& AllCells() const { return m_cells; }
+    QList<DeviceRow> AllCells() const;
 
     // Adds an entry whose row shows `cells` (by default what its search-result text says).
     void Append(const TableString& entry, const DeviceRow& cells);
-    void Append(const TableString& entry) { Append(entry, RowOf(entry)); }
-    // Adds many entries at once (a list file), each with its cells.
-    void Append(QList<TableString> entries, QList<DeviceRow> cells);
+    void Append(const TableString& entry);
+    // Adds the rows of a list file, whose lines the list file has checked: each entry's
+    // text is ListFileEntryText of its cells.
+    void Append(const QList<DeviceRow>& fileRows);
     void RemoveAt(int row);
     void Clear();
     // Replaces the whole list; every row shows what its search-result text says.
-    void Replace(QList<TableString> entries);
+    void Replace(const QList<TableString>& entries);
     // Sorts by address in the device table's order and rebuilds every row from its text.
     void SortByAddress();
 
@@ -64,7 +78,7 @@ public:
     QList<int> CheckedRows() const;
 
     void SetResult(int row, const RowResult& result);
-    const std::optional<RowResult>& ResultOf(int row) const { return m_results[row]; }
+    std::optional<RowResult> ResultOf(int row) const;
     void ClearResults();
     bool HasResults() const { return m_resultCount > 0; }
     // The result column's text for a result: "hh:mm:ss text" and the code in brackets.
@@ -78,10 +92,29 @@ signals:
     void resultsShownChanged(bool shown);
 
 private:
+    struct Row {
+        enum Kind : quint8 {
+            TextOnly,  // data: the search-result text as UTF-8; the cells are what it says
+            CellsOnly, // data: the packed cells; the text is ListFileEntryText of them
+            Both,      // data: the packed cells, then the text
+        };
+        QByteArray data;
+        std::unique_ptr<RowResult> result;
+        Kind kind = TextOnly;
+        bool check = false;
+    };
+    static QString TextOf(const Row& row);
+    static DeviceRow CellsOf(const Row& row);
+    static QString CellOf(const Row& row, int field);
+    // Keeps `text` and the cells (what the text says when null) in the smallest form.
+    static void Store(Row& row, const DeviceRow* cells, const QString& text);
+    // A row that shows what its text says.
+    static Row Found(const TableString& entry);
+    // Replaces every row; the results go.
+    void ResetRows(std::vector<Row> rows);
+
     void RowChanged(int row, int first = Number, int last = Result);
 
-    QList<TableString> m_entries;
-    QList<DeviceRow> m_cells;
-    QList<std::optional<RowResult>> m_results;
+    std::vector<Row> m_rows;
     int m_resultCount = 0;
 };

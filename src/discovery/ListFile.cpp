@@ -125,15 +125,13 @@ Loaded Read(const QString& path) {
         row.mac = fields.value(2);
         row.sn = fields.value(3);
         row.name = fields.value(4);
-        TableString entry;
         try {
-            entry.NetWork_NetCommon_udp = ListFileEntryText(row);
+            ListFileEntryText(row);
         } catch (const ConversionError& e) {
             out.error = e.message();
             return out;
         }
         out.rows << row;
-        out.entries << entry;
     }
     if (reader.OverLimit()) // a file that grew, or a device without a size
         out.error = FileTooBigText(QStringLiteral("Файл таблицы"), path, -1, MaxFileSize);

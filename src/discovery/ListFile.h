@@ -29,9 +29,8 @@ constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
 struct Loaded {
     bool exists = true;
-    QList<DeviceRow> rows;      // accepted lines, in file order
-    QList<TableString> entries; // one per row
-    QString error;              // set when reading failed or a line stopped the load
+    QList<DeviceRow> rows; // accepted lines, in file order; ListFileEntryText takes each
+    QString error;         // set when reading failed or a line stopped the load
 };
 
 // Reads a file line by line: the first line is skipped whatever it holds; a line of fewer

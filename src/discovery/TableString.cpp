@@ -43,9 +43,3 @@ const QList<TableString::TextField>& TableString::TextFields() {
     };
     return fields;
 }
-
-void TableString::ClearSessionTexts() {
-    for (TextField f : TextFields())
-        if (f != &TableString::NetWork_NetCommon_udp)
-            (this->*f).clear();
-}

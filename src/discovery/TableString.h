@@ -3,8 +3,10 @@
 #include <QList>
 #include <QString>
 
-// One device of the list: its tick, its channel count and its configuration objects,
-// each kept as the member text the device sent ("name" : { ... }), empty until read.
+// One device as a session or a search sees it: its tick, its channel count, its
+// search-result text and its configuration objects, each kept as the member text the
+// device sent ("name" : { ... }), empty until read. The device list keeps only the tick
+// and the search-result text of each device (see DeviceListModel).
 struct TableString {
     bool check = false;
     int Channel = 0;
@@ -49,7 +51,4 @@ struct TableString {
     // Every text field, in declaration order.
     using TextField = QString TableString::*;
     static const QList<TextField>& TextFields();
-
-    // Empties every text but the search result (the end of a session).
-    void ClearSessionTexts();
 };

@@ -434,7 +434,7 @@ void TForm1::FormResize() {
     if (!Table->isColumnHidden(DeviceListModel::Result)) {
         int need = 0;
         for (int r = 0; r < TableStrings->Count(); ++r)
-            if (const std::optional<RowResult>& result = TableStrings->ResultOf(r))
+            if (const std::optional<RowResult> result = TableStrings->ResultOf(r))
                 need = qMax(need, ResultTextWidth(*result));
         FitResultColumn(need);
     } else {

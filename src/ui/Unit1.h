@@ -254,7 +254,8 @@ public slots:
 
 private:
     bool m_searchCursor = false;
-    QList<TableString> m_found; // the devices a running search found so far
+    QList<TableString> m_found;  // the devices a running search found so far
+    TableString m_sessionDevice; // see SessionDevice()
 
     // ---- Unit1_Interfaces.cpp: the PC's network adapters ----------------------------
 public:
@@ -272,8 +273,9 @@ public slots:
     void TimerKeepAliveTimer();
 
 public:
-    // The device of the open session (entry ActiveIndex).
-    TableString& SessionDevice();
+    // The device of the open session (entry ActiveIndex when it opened) with what the
+    // session read from it; empty without a session.
+    TableString& SessionDevice() { return m_sessionDevice; }
     // The session id text of status panel 1.
     QString SessionText() const { return PanelText(1); }
     // Ends the session after a failed exchange: disconnect, normal cursor, the message

@@ -28,8 +28,8 @@ void TForm1::ListCandidates() {
     QList<QStringList> candidates;
     const QString connected = PanelText(Panel::Connection);
     for (int i = 0; i < TableStrings->Count(); ++i) {
-        const TableString& entry = TableStrings->Entry(i);
-        const DeviceRow& cells = TableStrings->Cells(i);
+        const TableString entry = TableStrings->Entry(i);
+        const DeviceRow cells = TableStrings->Cells(i);
         // The recorder itself is no candidate.
         if (!entry.check || connected.contains(cells.ip + u':' + cells.port))
             continue;

@@ -68,14 +68,14 @@ void TForm1::EditTableClick() {
     DeviceRow row;
     if (!AskDevice(Form2, QStringLiteral("Изменить устройство"), initial, &row))
         return;
-    QString text = TableStrings->Entry(ActiveIndex).NetWork_NetCommon_udp;
+    QString text = TableStrings->Text(ActiveIndex);
     try {
         EditEntryText(text, row.ip, row.port, row.name);
     } catch (const ConversionError& e) {
         prompts().Message(this, Prompts::Error, e.message());
         return;
     }
-    TableStrings->Entry(ActiveIndex).NetWork_NetCommon_udp = text;
+    TableStrings->SetText(ActiveIndex, text);
     SetTableRow(r, row.Fields());
     UDP_UpdatePages();
 }
@@ -171,7 +171,7 @@ void TForm1::ImportTableFile(const QString& path) {
     ListFile::Loaded loaded = ListFile::Read(path);
     if (!loaded.exists)
         return;
-    TableStrings->Append(std::move(loaded.entries), std::move(loaded.rows));
+    TableStrings->Append(loaded.rows);
     if (!TableStrings->IsEmpty()) {
         Table->setEnabled(true);
         {

@@ -47,7 +47,7 @@ void TForm1::BuildDeviceTable() {
                                                   [this](int row) {
                                                       return row >= 0 &&
                                                              row < TableStrings->Count() &&
-                                                             TableStrings->Entry(row).check;
+                                                             TableStrings->Checked(row);
                                                   },
                                                   Table));
     Table->SetSelector([this](int col, int row) { return TableSelectCell(col, row); });
@@ -73,7 +73,7 @@ bool TForm1::RowConnected(int ARow) const {
     // The address the connection panel shows, as text: a row whose address and port occur
     // in it counts as connected.
     const DeviceSession* shown = m_panelSession ? m_panelSession : Session;
-    const DeviceRow& cells = TableStrings->Cells(ARow - 1);
+    const DeviceRow cells = TableStrings->Cells(ARow - 1);
     return shown->State() != SessionState::Idle &&
            shown->StateText().contains(cells.ip + u':' + cells.port);
 }

@@ -130,6 +130,8 @@ void TForm1::SaveParamButtonClick() {
         case PageKind::Network:
             network = SaveNetworkPage(d, NetworkShown());
             writes = network.writes;
+            // The list keeps the address the device is now reached at.
+            TableStrings->SetText(ActiveIndex, d.NetWork_NetCommon_udp);
             if (OnlineUpgrade->isEnabled())
                 OnlineUpgradeButton->setEnabled(OnlineUpgrade->isChecked());
             if (network.listedIp) {
@@ -180,10 +182,9 @@ void TForm1::UdpNetworkSave() {
         const QString pcMac = selected >= 0 && selected < InterfaceLists.size()
                                   ? InterfaceLists[selected].MAC
                                   : QString();
-        const UdpSaveResult save =
-            SaveNetworkOverUdp(TableStrings->Entry(ActiveIndex).NetWork_NetCommon_udp,
-                               NetworkShown(), pcMac, User->text(), Password->text(),
-                               SelectIP->currentText(), [] { QCoreApplication::processEvents(); });
+        const UdpSaveResult save = SaveNetworkOverUdp(
+            TableStrings->Text(ActiveIndex), NetworkShown(), pcMac, User->text(), Password->text(),
+            SelectIP->currentText(), [] { QCoreApplication::processEvents(); });
         const QString ret = save.ret.value_or(QString());
         if (!save.error.isEmpty()) {
             NormalCursor();
@@ -200,8 +201,8 @@ void TForm1::UdpNetworkSave() {
             LogStatusBar(QString());
         } else if (IsSuccess(ret)) {
             LogStatusBar(QStringLiteral("Настройки успешно сохранены"));
-            TableStrings->Entry(ActiveIndex).NetWork_NetCommon_udp = save.entryText;
-            const DeviceRow row = RowOf(TableStrings->Entry(ActiveIndex));
+            TableStrings->SetText(ActiveIndex, save.entryText);
+            const DeviceRow row = RowOfText(save.entryText);
             SetTableRow(ActiveIndex + 1, {row.ip, row.port, CellText(4, ActiveIndex + 1),
                                           CellText(5, ActiveIndex + 1), row.name});
         }

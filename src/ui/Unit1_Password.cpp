@@ -95,7 +95,7 @@ void TForm1::ChangePasswordBulk() {
         try {
             target = TargetOf(TableStrings->Entry(row));
         } catch (const ConversionError& e) {
-            const DeviceRow& cells = TableStrings->Cells(row);
+            const DeviceRow cells = TableStrings->Cells(row);
             run.Result(row, cells.ip + u':' + cells.port, FailedOutcome(e.message()));
             NormalCursor();
             prompts().Message(this, Prompts::Error, e.message());

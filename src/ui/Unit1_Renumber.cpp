@@ -62,7 +62,7 @@ void TForm1::AutorenumButtonClick() {
     for (int row : rows) {
         if (run.StopRequested())
             return;
-        TableString& entry = TableStrings->Entry(row);
+        const TableString entry = TableStrings->Entry(row);
         const DeviceRow cells = TableStrings->Cells(row);
         QString oldIp = cells.ip;
         QString address = cells.ip + u':' + cells.port;
@@ -94,7 +94,7 @@ void TForm1::AutorenumButtonClick() {
                 DeviceRow moved = cells;
                 moved.ip = current;
                 TableStrings->SetCells(row, moved);
-                entry.NetWork_NetCommon_udp = step.changedText;
+                TableStrings->SetText(row, step.changedText);
                 current = IPAddLast(current, 1);
                 ++summary.done;
             } else {

@@ -73,10 +73,6 @@ void TForm1::RenderSessionState(const DeviceSession* session) {
     Table->viewport()->repaint();
 }
 
-TableString& TForm1::SessionDevice() {
-    return TableStrings->Entry(ActiveIndex);
-}
-
 void TForm1::TableDblClick() {
     if (TableStrings->IsEmpty() || BulkRunning())
         return;
@@ -192,6 +188,9 @@ void TForm1::ShowIdentity(const DeviceIdentity& id) {
 void TForm1::IdTCPClientConnected() {
     try {
         Table->viewport()->update();
+        m_sessionDevice = TableString();
+        if (ActiveIndex >= 0 && ActiveIndex < TableStrings->Count())
+            m_sessionDevice = TableStrings->Entry(ActiveIndex);
         const DeviceIdentity id =
             StartSession(*Session, User->text(), Password->text(), SessionDevice(),
                          [this](const DeviceIdentity& in) { SessionLoggedIn(in); });
@@ -220,8 +219,7 @@ void TForm1::IdTCPClientDisconnected() {
     StopAlarmEventTask();
     NormalCursor();
     SetDefault(PageReset::All);
-    if (ActiveIndex >= 0 && ActiveIndex < TableStrings->Count())
-        TableStrings->Entry(ActiveIndex).ClearSessionTexts();
+    m_sessionDevice = TableString(); // what the session read goes with it
     ActiveIndex = qMax(Table->currentRow(), 0);
     if (!TableStrings->IsEmpty())
         UDP_UpdatePages();

@@ -137,7 +137,7 @@ private slots:
         TForm1 f;
         OpenSession(f, sim, d, f.TabSheet2);
         const QString dev = "127.0.0.103";
-        TableString model = f.TableStrings->Entry(0);
+        TableString model = f.SessionDevice();
         CameraValues v = ReadCameraPage(model, *f.Session, 0, f.VideoFormat->currentText()).values;
 
         f.MainBitRate->setEditText("4096");
@@ -184,7 +184,7 @@ private slots:
         for (const SectionWrite& w : writes)
             QCOMPARE(Sent(sim, dev, w.name), SetRequestText(w.name, f.PanelText(1), w.text));
         for (TableString::TextField field : TableString::TextFields())
-            QCOMPARE(f.TableStrings->Entry(0).*field, model.*field); // kept as sent
+            QCOMPARE(f.SessionDevice().*field, model.*field); // kept as sent
         // The device took them.
         QVERIFY(sim.device(d).section("AVEnc.VideoWidget").contains("\"Name\" : \"Gate\""));
 
@@ -271,8 +271,8 @@ private slots:
         Pick(f.Channel, 2);
         QCOMPARE(Requests(sim, dev, seen), QStringList());
         QVERIFY(!f.MainResolution->isEnabled() && f.MainResolution->currentText().isEmpty());
-        QVERIFY(f.TableStrings->Entry(0).Simplify_Encode.isEmpty() &&
-                f.TableStrings->Entry(0).Camera_Param.isEmpty());
+        QVERIFY(f.SessionDevice().Simplify_Encode.isEmpty() &&
+                f.SessionDevice().Camera_Param.isEmpty());
         ShowPage(f, f.TabSheet2);
         QVERIFY(Requests(sim, dev, seen).contains("1204 NetUse.DigitalEncode.[2]"));
         QCOMPARE(Items(f.SmartH264_1), QStringList({"Нет", "Smart"}));

@@ -1,4 +1,5 @@
 #include "Cp1251.h"
+#include "DeviceListModel.h"
 #include "ListFile.h"
 
 #include <QFile>
@@ -42,10 +43,13 @@ private slots:
         const ListFile::Loaded back = ListFile::Read(path);
         QVERIFY(back.error.isEmpty());
         QCOMPARE(back.rows.size(), 2);
+        DeviceListModel list;
+        list.Append(back.rows);
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(back.rows[i].Fields(), rows[i].Fields());
-            QCOMPARE(RowOf(back.entries[i]).Fields(), rows[i].Fields());
-            QVERIFY(!back.entries[i].check);
+            QCOMPARE(list.Cells(i).Fields(), rows[i].Fields());
+            QCOMPARE(RowOf(list.Entry(i)).Fields(), rows[i].Fields());
+            QVERIFY(!list.Entry(i).check);
         }
     }
 
@@ -66,8 +70,9 @@ private slots:
             got << r.Fields().join('|');
         QCOMPARE(got, QStringList({"192.168.1.20|34567|||", "192.168.1.22|34567|||Gate",
                                    "192.168.1.23|7|m|s|n", "10.1.2|9|||"}));
-        QCOMPARE(l.entries.size(), l.rows.size());
-        QVERIFY(l.entries[3].NetWork_NetCommon_udp.contains("\"HostIP\" : \"\""));
+        DeviceListModel list;
+        list.Append(l.rows);
+        QVERIFY(list.Text(3).contains("\"HostIP\" : \"\""));
         QCOMPARE(l.error, QString("'x' is not a valid integer value"));
     }
 
@@ -100,7 +105,6 @@ private slots:
                         ";34567\r\n";
         const ListFile::Loaded capped = ListFile::Read(write(longList));
         QCOMPARE(capped.rows.size(), MaxListDevices);
-        QCOMPARE(capped.entries.size(), MaxListDevices);
         QCOMPARE(capped.rows.last().ip, QString("10.0.39.15"));
         QCOMPARE(capped.error, QString("В файле больше 10000 устройств: загружены первые 10000."));
     }

@@ -36,9 +36,9 @@ private slots:
         TForm1 f;
         OpenSession(f, sim, d, f.TabSheet1);
         const QString dev = "127.0.0.71";
-        const QString location = f.TableStrings->Entry(0).General_Location;
-        const QString maintain = f.TableStrings->Entry(0).General_AutoMaintain;
-        const QString zone = f.TableStrings->Entry(0).System_TimeZone;
+        const QString location = f.SessionDevice().General_Location;
+        const QString maintain = f.SessionDevice().General_AutoMaintain;
+        const QString zone = f.SessionDevice().System_TimeZone;
         f.DateFormat->setEditText("DDMMYY");
         f.TimeZone->setEditText("-03:30");
         const int seen = RequestCount(sim, dev);
@@ -111,7 +111,7 @@ private slots:
         FakePrompts fake;
         TForm1 f;
         OpenSession(f, sim, d, f.TabSheet4);
-        const QString motion = f.TableStrings->Entry(0).Detect_MotionDetect;
+        const QString motion = f.SessionDevice().Detect_MotionDetect;
         f.MotionDetect->setChecked(!f.MotionDetect->isChecked());
         const int seen = RequestCount(sim, "127.0.0.73");
         ClickSave(f);
@@ -133,8 +133,8 @@ private slots:
         OpenSession(f, sim, d, f.TabSheet3);
         QCOMPARE(f.HostName->text(), QString("Двор"));
         QCOMPARE(f.CellText(6, 1), QString("Двор"));
-        const QString common = f.TableStrings->Entry(0).NetWork_NetCommon_tcp;
-        const QString dns = f.TableStrings->Entry(0).NetWork_NetDNS;
+        const QString common = f.SessionDevice().NetWork_NetCommon_tcp;
+        const QString dns = f.SessionDevice().NetWork_NetDNS;
         const int seen = RequestCount(sim, "127.0.0.74");
         ClickSave(f);
         // Unchanged values go back as they came, Cyrillic name included.

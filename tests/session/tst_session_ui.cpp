@@ -89,11 +89,12 @@ private slots:
             ShowPage(f, page);
         QCOMPARE(Requests(sim, dev, seen), QStringList());
 
+        QVERIFY(!f.SessionDevice().General_Location.isEmpty());
         DoubleClick(f); // closes the session
         QCOMPARE(f.PanelText(0), QString("Отключен"));
         QCOMPARE(f.PanelText(1), QString("0x00000000"));
-        QVERIFY(f.TableStrings->Entry(0).General_Location.isEmpty());
-        QVERIFY(!f.TableStrings->Entry(0).NetWork_NetCommon_udp.isEmpty());
+        QVERIFY(f.SessionDevice().General_Location.isEmpty()); // forgotten with the session
+        QVERIFY(!f.TableStrings->Text(0).isEmpty());
         QCOMPARE(f.IP->text(), QString("127.0.0.61")); // the list entry is shown again
     }
 
@@ -137,8 +138,8 @@ private slots:
         f.Channel->setCurrentIndex(1);
         f.ChannelChange(1);
         QCOMPARE(Requests(sim, dev, seen), QStringList());
-        QVERIFY(f.TableStrings->Entry(0).Simplify_Encode.isEmpty());
-        QVERIFY(f.TableStrings->Entry(0).Detect_MotionDetect.isEmpty());
+        QVERIFY(f.SessionDevice().Simplify_Encode.isEmpty());
+        QVERIFY(f.SessionDevice().Detect_MotionDetect.isEmpty());
         ShowPage(f, f.TabSheet4);
         QVERIFY(Requests(sim, dev, seen).contains("1204 Detect.MotionDetect.[1]"));
         QVERIFY(!Requests(sim, dev, seen).contains("1204 Alarm.LocalAlarm.[0]")); // still kept
@@ -246,7 +247,9 @@ private slots:
 
         // Nothing listening there: no connection.
         fake.shown.clear();
-        JsonFieldSet(f.TableStrings->Entry(0).NetWork_NetCommon_udp, "", "", "TCPPort", "1");
+        QString moved = f.TableStrings->Text(0);
+        JsonFieldSet(moved, "", "", "TCPPort", "1");
+        f.TableStrings->SetText(0, moved);
         f.SetTableRow(1, {f.IP->text(), "1", "", "", ""});
         DoubleClick(f);
         QCOMPARE(fake.Texts(), QStringList({"Нет подключения!"}));

@@ -8,7 +8,7 @@
 inline QStringList ResultColumn(const DeviceListModel& list) {
     QStringList out;
     for (int r = 0; r < list.Count(); ++r) {
-        const std::optional<RowResult>& res = list.ResultOf(r);
+        const std::optional<RowResult> res = list.ResultOf(r);
         out << (res ? QString(res->ok ? "ok " : "failed ") + res->text : QString("-"));
     }
     return out;

@@ -191,11 +191,9 @@ private slots:
         QVERIFY(!f.TableStrings->Entry(2).check);
 
         f.SelectAllClick();
-        for (const TableString& e : f.TableStrings->Entries())
-            QVERIFY(e.check);
+        QCOMPARE(f.TableStrings->CheckedRows(), QList<int>({0, 1, 2}));
         f.CancelAllClick();
-        for (const TableString& e : f.TableStrings->Entries())
-            QVERIFY(!e.check);
+        QVERIFY(f.TableStrings->CheckedRows().isEmpty());
 
         f.ListFileName = "/somewhere/list.csv";
         f.findChild<QAction*>("ClearTable")->trigger();
@@ -211,7 +209,7 @@ private slots:
         addDevice(f, "Двор", "192.168.1.30");
         addDevice(f, "Gate", "10.0.0.5");
         addDevice(f, "Склад", "192.168.1.4");
-        f.TableStrings->Entry(1).check = true;
+        f.TableStrings->SetChecked(1, true);
         const QString path = home.filePath("exported.csv");
         fake.fileAnswers << path;
         QTest::mouseClick(f.Export, Qt::LeftButton);
@@ -227,8 +225,7 @@ private slots:
         QCOMPARE(f.Table->rowCount(), 3);
         for (int r = 1; r <= 3; ++r)
             QCOMPARE(Row(f, r), before[r - 1]);
-        for (const TableString& e : f.TableStrings->Entries())
-            QVERIFY(!e.check);
+        QVERIFY(f.TableStrings->CheckedRows().isEmpty());
         QCOMPARE(f.ActiveIndex, 0);
         QCOMPARE(f.HostName->text(), QString("Двор"));
         QVERIFY(fake.unexpected.isEmpty());
