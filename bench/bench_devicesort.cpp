@@ -1,6 +1,7 @@
 // The device table's sort by address for list sizes a search can reach.
 //   bench_devicesort --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "DeviceList.h"
+#include "DeviceListModel.h"
 #include "JsonText.h"
 
 #include <benchmark/benchmark.h>
@@ -65,6 +66,26 @@ void SortByAddressBench(benchmark::State& state) {
     }
 }
 
+// The window's sort: the device list holding search results (each row its text), or the
+// rows of a list file (each row its cells, the text made from them).
+template <bool FileRows> void ListSortBench(benchmark::State& state) {
+    const QList<TableString> input = List(Shape(state.range(0)), int(state.range(1)));
+    QList<DeviceRow> rows;
+    for (const TableString& e : input)
+        rows << RowOf(e);
+    DeviceListModel list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.Clear();
+        if (FileRows)
+            list.Append(rows);
+        else
+            list.Replace(input);
+        state.ResumeTiming();
+        list.SortByAddress();
+    }
+}
+
 // The order alone, from keys already read.
 void ExchangeSortOrderBench(benchmark::State& state) {
     std::vector<qint32> keys;
@@ -86,4 +107,6 @@ void Shapes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(SortByAddressBench)->Apply(Shapes);
 BENCHMARK(ExchangeSortOrderBench)->Apply(Shapes);
+BENCHMARK(ListSortBench<false>)->Name("ListSortFound")->Apply(Shapes);
+BENCHMARK(ListSortBench<true>)->Name("ListSortFile")->Apply(Shapes);
 BENCHMARK_MAIN();

@@ -18,6 +18,8 @@ QString Key(const TableString& e, const char* key) {
     return Key(e.NetWork_NetCommon_udp, key);
 }
 
+qint32 SortKeyOfHex(const QString& hex);
+
 QString DottedOrEmpty(const QString& hex) {
     try {
         return HexToIP(hex);
@@ -79,9 +81,14 @@ qint32 SortKey(const TableString& e) {
 }
 
 qint32 SortKeyOfText(const QString& text) {
+    return SortKeyOfHex(Key(text, "HostIP"));
+}
+
+namespace {
+
+qint32 SortKeyOfHex(const QString& hex) {
     // What HexToIP reads: eight hex digits after two characters, the octets in reverse
     // order; anything else has no address.
-    const QString hex = Key(text, "HostIP");
     if (hex.size() < 10)
         return -1;
     quint32 v = 0;
@@ -100,6 +107,8 @@ qint32 SortKeyOfText(const QString& text) {
     }
     return qint32(qbswap(v));
 }
+
+} // namespace
 
 namespace {
 
@@ -264,6 +273,21 @@ QString ListFileEntryText(const DeviceRow& r) {
            QStringLiteral(", ") + Quoted("TCPPort", r.port) + QStringLiteral(", ") +
            Quoted("MAC", r.mac) + QStringLiteral(", ") + Quoted("SN", r.sn) + QStringLiteral(", ") +
            Quoted("HostName", r.name) + QStringLiteral(" }");
+}
+
+DeviceRow ListFileRowShown(const DeviceRow& row) {
+    for (const QString& field : row.Fields())
+        CheckedDeviceText(field);
+    // No field can hold a quote, so each value reads back as it was written.
+    DeviceRow shown = row;
+    shown.ip = DottedOrEmpty(IPToHex(row.ip));
+    return shown;
+}
+
+qint32 ListFileSortKey(const DeviceRow& row) {
+    for (const QString& field : row.Fields())
+        CheckedDeviceText(field);
+    return SortKeyOfHex(IPToHex(row.ip));
 }
 
 void EditEntryText(QString& text, const QString& ip, const QString& port, const QString& name) {

@@ -55,4 +55,9 @@ void SortByAddress(QList<TableString>& list);
 // by hand, an address that is not a whole IPv4 address or a port that is not a port number.
 QString AddedEntryText(const QString& ip, const QString& name, const QString& port);
 QString ListFileEntryText(const DeviceRow& row);
+// What RowOfText and SortKeyOfText read from ListFileEntryText(row), without making the
+// text: the row with its address as the text gives it back, and its sort key. Raise as
+// ListFileEntryText does.
+DeviceRow ListFileRowShown(const DeviceRow& row);
+qint32 ListFileSortKey(const DeviceRow& row);
 void EditEntryText(QString& text, const QString& ip, const QString& port, const QString& name);

@@ -237,18 +237,33 @@ void DeviceListModel::Append(const TableString& entry) {
     endInsertRows();
 }
 
-void DeviceListModel::Append(const QList<DeviceRow>& fileRows) {
-    if (fileRows.isEmpty())
+void DeviceListModel::FileRows::Add(const DeviceRow& cells) {
+    Row r;
+    r.kind = Row::CellsOnly;
+    r.data = Pack(cells);
+    m_rows.push_back(std::move(r));
+}
+
+void DeviceListModel::Append(FileRows fileRows) {
+    if (fileRows.m_rows.empty())
         return;
-    beginInsertRows({}, Count(), Count() + int(fileRows.size()) - 1);
-    m_rows.reserve(m_rows.size() + size_t(fileRows.size()));
-    for (const DeviceRow& cells : fileRows) {
-        Row r;
-        r.kind = Row::CellsOnly;
-        r.data = Pack(cells);
-        m_rows.push_back(std::move(r));
+    beginInsertRows({}, Count(), Count() + int(fileRows.m_rows.size()) - 1);
+    if (m_rows.empty()) {
+        m_rows = std::move(fileRows.m_rows);
+        m_rows.shrink_to_fit();
+    } else {
+        m_rows.reserve(m_rows.size() + fileRows.m_rows.size());
+        for (Row& r : fileRows.m_rows)
+            m_rows.push_back(std::move(r));
     }
     endInsertRows();
+}
+
+void DeviceListModel::Append(const QList<DeviceRow>& fileRows) {
+    FileRows rows;
+    for (const DeviceRow& cells : fileRows)
+        rows.Add(cells);
+    Append(std::move(rows));
 }
 
 void DeviceListModel::RemoveAt(int row) {
@@ -278,19 +293,33 @@ void DeviceListModel::Replace(const QList<TableString>& entries) {
 }
 
 void DeviceListModel::SortByAddress() {
+    // Each row's key, and every row shows what its text says.
     std::vector<qint32> keys;
     keys.reserve(m_rows.size());
-    for (const Row& r : m_rows)
-        keys.push_back(SortKeyOfText(TextOf(r)));
+    for (Row& r : m_rows) {
+        if (r.kind == Row::CellsOnly) {
+            // A list-file row: read from its cells what its text would give.
+            try {
+                const DeviceRow cells = Unpack(r.data);
+                const qint32 key = ListFileSortKey(cells);
+                const DeviceRow shown = ListFileRowShown(cells);
+                keys.push_back(key);
+                if (!SameCells(shown, cells))
+                    Store(r, nullptr, TextOf(r));
+                continue;
+            } catch (const ConversionError&) {
+                // Read from the text below.
+            }
+        }
+        const QString text = TextOf(r);
+        keys.push_back(SortKeyOfText(text));
+        if (r.kind != Row::TextOnly)
+            Store(r, nullptr, text);
+    }
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
-    for (int from : ExchangeSortOrder(keys)) {
-        Row& r = m_rows[size_t(from)];
-        // Every row shows what its text says.
-        if (r.kind != Row::TextOnly)
-            Store(r, nullptr, TextOf(r));
-        sorted.push_back(std::move(r));
-    }
+    for (int from : ExchangeSortOrder(keys))
+        sorted.push_back(std::move(m_rows[size_t(from)]));
     ResetRows(std::move(sorted));
 }
 

@@ -29,6 +29,19 @@ struct RowResult {
 // not in the list.
 class DeviceListModel : public QAbstractTableModel {
     Q_OBJECT
+    // One device of the list.
+    struct Row {
+        enum Kind : quint8 {
+            TextOnly,  // data: the search-result text as UTF-8; the cells are what it says
+            CellsOnly, // data: the packed cells; the text is ListFileEntryText of them
+            Both,      // data: the packed cells, then the text
+        };
+        QByteArray data;
+        std::unique_ptr<RowResult> result;
+        Kind kind = TextOnly;
+        bool check = false;
+    };
+
 public:
     // Columns of the table as the user sees them; the result column shows only after a
     // bulk run wrote results.
@@ -62,8 +75,17 @@ public:
     // Adds an entry whose row shows `cells` (by default what its search-result text says).
     void Append(const TableString& entry, const DeviceRow& cells);
     void Append(const TableString& entry);
-    // Adds the rows of a list file, whose lines the list file has checked: each entry's
-    // text is ListFileEntryText of its cells.
+    // Rows of a list file, whose lines the list file has checked, gathered as they are
+    // read: each entry's text is ListFileEntryText of its cells.
+    class FileRows {
+    public:
+        void Add(const DeviceRow& cells);
+
+    private:
+        friend class DeviceListModel;
+        std::vector<Row> m_rows;
+    };
+    void Append(FileRows fileRows);
     void Append(const QList<DeviceRow>& fileRows);
     void RemoveAt(int row);
     void Clear();
@@ -92,17 +114,6 @@ signals:
     void resultsShownChanged(bool shown);
 
 private:
-    struct Row {
-        enum Kind : quint8 {
-            TextOnly,  // data: the search-result text as UTF-8; the cells are what it says
-            CellsOnly, // data: the packed cells; the text is ListFileEntryText of them
-            Both,      // data: the packed cells, then the text
-        };
-        QByteArray data;
-        std::unique_ptr<RowResult> result;
-        Kind kind = TextOnly;
-        bool check = false;
-    };
     static QString TextOf(const Row& row);
     static DeviceRow CellsOf(const Row& row);
     static QString CellOf(const Row& row, int field);

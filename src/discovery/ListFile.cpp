@@ -93,7 +93,15 @@ private:
 } // namespace
 
 Loaded Read(const QString& path) {
+    QList<DeviceRow> rows;
+    Loaded out = Read(path, [&rows](const DeviceRow& row) { rows.append(row); });
+    out.rows = std::move(rows);
+    return out;
+}
+
+Loaded Read(const QString& path, const std::function<void(const DeviceRow&)>& take) {
     Loaded out;
+    int count = 0;
     QFile f(path);
     if (!f.exists()) {
         out.exists = false;
@@ -114,7 +122,7 @@ Loaded Read(const QString& path) {
         const QStringList fields = SplitLine(FromCp1251(bytes));
         if (fields.size() < 2 || fields.size() > 5)
             continue;
-        if (out.rows.size() == MaxListDevices) {
+        if (count == MaxListDevices) {
             out.error = QStringLiteral("В файле больше %1 устройств: загружены первые %1.")
                             .arg(MaxListDevices);
             return out;
@@ -131,7 +139,8 @@ Loaded Read(const QString& path) {
             out.error = e.message();
             return out;
         }
-        out.rows << row;
+        take(row);
+        ++count;
     }
     if (reader.OverLimit()) // a file that grew, or a device without a size
         out.error = FileTooBigText(QStringLiteral("Файл таблицы"), path, -1, MaxFileSize);

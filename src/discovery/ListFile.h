@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The device list file: ";"-separated columns 2 to 6 of the table, header line first,
 // Windows-1251, CR LF line ends.
 namespace ListFile {
@@ -39,6 +41,9 @@ struct Loaded {
 // over MaxFileSize is refused before reading, and the load stops after MaxListDevices
 // devices; both with a message.
 Loaded Read(const QString& path);
+// The same, handing each accepted row to `take` as it is read instead of collecting them
+// (Loaded::rows stays empty): a long list is not held twice.
+Loaded Read(const QString& path, const std::function<void(const DeviceRow&)>& take);
 
 // Splits one line: an empty field at the very end does not count.
 QStringList SplitLine(const QString& line);

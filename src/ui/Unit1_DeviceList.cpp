@@ -168,10 +168,12 @@ void TForm1::ImportTableClick() {
 }
 
 void TForm1::ImportTableFile(const QString& path) {
-    ListFile::Loaded loaded = ListFile::Read(path);
+    DeviceListModel::FileRows rows;
+    const ListFile::Loaded loaded =
+        ListFile::Read(path, [&rows](const DeviceRow& row) { rows.Add(row); });
     if (!loaded.exists)
         return;
-    TableStrings->Append(loaded.rows);
+    TableStrings->Append(std::move(rows));
     if (!TableStrings->IsEmpty()) {
         Table->setEnabled(true);
         {

@@ -170,6 +170,35 @@ private slots:
         QCOMPARE(RowOf(TableString()).Fields(), QStringList({"", "", "", "", ""}));
     }
 
+    // A list-file row read without its text gives what its text gives.
+    void listFileRowShown_data() {
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("plain") << QStringList{"192.168.1.20", "34567", "00:11", "sn", "Gate"};
+        QTest::newRow("leading zeros") << QStringList{"010.001.002.003", "80", "", "", ""};
+        QTest::newRow("three parts") << QStringList{"10.1.2", "1", "", "", ""};
+        QTest::newRow("negative key") << QStringList{"255.255.255.255", "1", "", "", ""};
+        QTest::newRow("zero") << QStringList{"0.0.0.0", "", "", "", ""};
+        QTest::newRow("spaces") << QStringList{" 10.0.0.1", " 80 ", " m ", "s ", " Склад №2 "};
+        QTest::newRow("five parts") << QStringList{"1.2.3.4.5", "1", "", "", "x"};
+        QTest::newRow("octet too big") << QStringList{"10.0.0.256", "1", "", "", ""};
+        QTest::newRow("not a number") << QStringList{"10.x.0.1", "1", "", "", ""};
+        QTest::newRow("quote in name") << QStringList{"10.0.0.1", "1", "", "", "a\"b"};
+    }
+    void listFileRowShown() {
+        QFETCH(QStringList, cells);
+        const DeviceRow row{cells[0], cells[1], cells[2], cells[3], cells[4]};
+        QString text;
+        try {
+            text = ListFileEntryText(row);
+        } catch (const ConversionError&) {
+            QVERIFY_THROWS_EXCEPTION(ConversionError, ListFileRowShown(row));
+            QVERIFY_THROWS_EXCEPTION(ConversionError, ListFileSortKey(row));
+            return;
+        }
+        QCOMPARE(ListFileRowShown(row).Fields(), RowOfText(text).Fields());
+        QCOMPARE(ListFileSortKey(row), SortKeyOfText(text));
+    }
+
     void entryTexts() {
         QCOMPARE(AddedEntryText("192.168.1.10", "Cam1", "34567"),
                  QString("\"NetWork.NetCommon\" : { \"HostIP\" : \"0x0A01A8C0\", \"HostName\" : "

@@ -109,13 +109,16 @@ private slots:
         written.clear();
         written.squeeze();
 
-        ListFile::Loaded loaded = ListFile::Read(f.fileName());
-        QVERIFY(loaded.error.isEmpty());
-        QCOMPARE(loaded.rows.size(), rows);
+        // Read as the window reads it: each row goes into the list as it is read.
         const size_t before = mallinfo2().uordblks;
         auto* list = new DeviceListModel;
-        list->Append(loaded.rows);
+        DeviceListModel::FileRows read;
+        const ListFile::Loaded loaded =
+            ListFile::Read(f.fileName(), [&read](const DeviceRow& row) { read.Add(row); });
+        list->Append(std::move(read));
         const size_t after = mallinfo2().uordblks;
+        QVERIFY(loaded.error.isEmpty());
+        QCOMPARE(list->Count(), rows);
         const qint64 perRow = (qint64(after) - qint64(before)) / rows;
         qInfo("line %lld bytes, row %lld bytes", lineBytes, perRow);
         QVERIFY2(perRow <= 3 * lineBytes, qPrintable(QString::number(perRow)));
