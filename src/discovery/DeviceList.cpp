@@ -275,19 +275,16 @@ QString ListFileEntryText(const DeviceRow& r) {
            Quoted("HostName", r.name) + QStringLiteral(" }");
 }
 
-DeviceRow ListFileRowShown(const DeviceRow& row) {
+DeviceRow ListFileRowShown(const DeviceRow& row, qint32* sortKey) {
     for (const QString& field : row.Fields())
         CheckedDeviceText(field);
     // No field can hold a quote, so each value reads back as it was written.
+    const QString hex = IPToHex(row.ip);
+    if (sortKey)
+        *sortKey = SortKeyOfHex(hex);
     DeviceRow shown = row;
-    shown.ip = DottedOrEmpty(IPToHex(row.ip));
+    shown.ip = DottedOrEmpty(hex);
     return shown;
-}
-
-qint32 ListFileSortKey(const DeviceRow& row) {
-    for (const QString& field : row.Fields())
-        CheckedDeviceText(field);
-    return SortKeyOfHex(IPToHex(row.ip));
 }
 
 void EditEntryText(QString& text, const QString& ip, const QString& port, const QString& name) {

@@ -56,8 +56,7 @@ void SortByAddress(QList<TableString>& list);
 QString AddedEntryText(const QString& ip, const QString& name, const QString& port);
 QString ListFileEntryText(const DeviceRow& row);
 // What RowOfText and SortKeyOfText read from ListFileEntryText(row), without making the
-// text: the row with its address as the text gives it back, and its sort key. Raise as
-// ListFileEntryText does.
-DeviceRow ListFileRowShown(const DeviceRow& row);
-qint32 ListFileSortKey(const DeviceRow& row);
+// text: the row with its address as the text gives it back, and (into *sortKey) its sort
+// key. Raise as ListFileEntryText does.
+DeviceRow ListFileRowShown(const DeviceRow& row, qint32* sortKey = nullptr);
 void EditEntryText(QString& text, const QString& ip, const QString& port, const QString& name);

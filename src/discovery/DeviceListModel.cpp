@@ -66,7 +66,7 @@ DeviceRow Unpack(const QByteArray& packed) {
 }
 
 bool SameCells(const DeviceRow& a, const DeviceRow& b) {
-    return a.Fields() == b.Fields();
+    return a.ip == b.ip && a.port == b.port && a.mac == b.mac && a.sn == b.sn && a.name == b.name;
 }
 
 QByteArray Utf8(const QString& text) {
@@ -301,8 +301,8 @@ void DeviceListModel::SortByAddress() {
             // A list-file row: read from its cells what its text would give.
             try {
                 const DeviceRow cells = Unpack(r.data);
-                const qint32 key = ListFileSortKey(cells);
-                const DeviceRow shown = ListFileRowShown(cells);
+                qint32 key = 0;
+                const DeviceRow shown = ListFileRowShown(cells, &key);
                 keys.push_back(key);
                 if (!SameCells(shown, cells))
                     Store(r, nullptr, TextOf(r));

@@ -191,12 +191,13 @@ private slots:
         try {
             text = ListFileEntryText(row);
         } catch (const ConversionError&) {
-            QVERIFY_THROWS_EXCEPTION(ConversionError, ListFileRowShown(row));
-            QVERIFY_THROWS_EXCEPTION(ConversionError, ListFileSortKey(row));
+            qint32 key = 0;
+            QVERIFY_THROWS_EXCEPTION(ConversionError, ListFileRowShown(row, &key));
             return;
         }
-        QCOMPARE(ListFileRowShown(row).Fields(), RowOfText(text).Fields());
-        QCOMPARE(ListFileSortKey(row), SortKeyOfText(text));
+        qint32 key = 0;
+        QCOMPARE(ListFileRowShown(row, &key).Fields(), RowOfText(text).Fields());
+        QCOMPARE(key, SortKeyOfText(text));
     }
 
     void entryTexts() {
