@@ -1,8 +1,8 @@
 // The device table's sort by address for list sizes a search can reach.
 //   bench_devicesort --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
-#include "DeviceList.h"
-#include "DeviceListModel.h"
-#include "JsonText.h"
+#include "discovery/DeviceList.h"
+#include "discovery/DeviceListModel.h"
+#include "protocol/JsonText.h"
 
 #include <benchmark/benchmark.h>
 

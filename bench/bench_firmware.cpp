@@ -7,12 +7,12 @@
 //   bench_firmware --mode program|raw --target HOST:PORT --file FILE [--runs N]
 //       only one of them, against a simulator that runs elsewhere (devsim with
 //       "--fault upgrade-interval=0").
-#include "DeviceSession.h"
-#include "Firmware.h"
-#include "Packet.h"
-#include "PasswordHash.h"
-#include "RetCode.h"
 #include "Simulator.h"
+#include "maintenance/Firmware.h"
+#include "protocol/Packet.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetCode.h"
+#include "session/DeviceSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The focus measure on one luma plane of 1080p and 1440p pictures (lines padded as the
 // decoder pads them): the program's measure against the plain implementation of the same
 // definition, and each of its kernels.
-#include "FocusMeasure.h"
 #include "FocusReference.h"
+#include "media/FocusMeasure.h"
 
 #include <benchmark/benchmark.h>
 

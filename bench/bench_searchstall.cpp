@@ -3,7 +3,7 @@
 // ends (TimerUDPTimer); a 10 ms heartbeat timer records its longest gap. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_searchstall [runs] [devices]
 #include "SearchReplies.h"
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Loading a settings file with many keys (as one from another PC may hold), up to the size
 // the program accepts: the time should grow with the number of keys, not with its square.
-#include "IniFile.h"
+#include "app/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

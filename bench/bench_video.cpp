@@ -6,9 +6,9 @@
 //                                           renderer into an X window of that size, at
 //                                           25 pictures a second, as the window shows it
 // Prints the pictures and the process's CPU time in all and per picture.
-#include "VideoDecoder.h"
-#include "VideoOutput.h"
-#include "ZoomPan.h"
+#include "media/VideoDecoder.h"
+#include "media/VideoOutput.h"
+#include "media/ZoomPan.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Helpers shared by the fuzz targets: turning the fuzzer's bytes into the texts the
 // program would have, and a check that stops the run with a readable message.
 
-#include "Exchange.h"
+#include "protocol/Exchange.h"
 
 #include <QByteArray>
 #include <QDir>

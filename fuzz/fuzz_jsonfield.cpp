@@ -13,10 +13,10 @@
 // - JsonFieldSet stores and copies exactly what JsonField returns;
 // - a device address read back from dotted text gives the same address.
 
-#include "DeviceSession.h"
 #include "FuzzSupport.h"
-#include "JsonText.h"
-#include "PageValues.h"
+#include "pages/PageValues.h"
+#include "protocol/JsonText.h"
+#include "session/DeviceSession.h"
 
 #include <QRegularExpression>
 

@@ -7,9 +7,9 @@
 // - every accepted row has 2 to 5 fields and its entry is the list-file text of that row;
 // - the loaded rows, exported and imported again, give the same rows without an error.
 
-#include "Cp1251.h"
 #include "FuzzSupport.h"
-#include "ListFile.h"
+#include "discovery/Cp1251.h"
+#include "discovery/ListFile.h"
 
 #include <QFile>
 

@@ -11,7 +11,7 @@
 // than Packet::MaxPayload.
 
 #include "FuzzSupport.h"
-#include "Packet.h"
+#include "protocol/Packet.h"
 
 #include <QIODevice>
 

@@ -9,8 +9,8 @@
 // object text.
 
 #include "FuzzSupport.h"
-#include "JsonText.h"
-#include "UdpSearch.h"
+#include "discovery/UdpSearch.h"
+#include "protocol/JsonText.h"
 
 #include <QSet>
 

@@ -8,8 +8,8 @@
 //   gives the same file byte for byte.
 
 #include "FuzzSupport.h"
-#include "IniFile.h"
-#include "Settings.h"
+#include "app/IniFile.h"
+#include "app/Settings.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "DatedFileName.h"
+#include "app/DatedFileName.h"
 
-#include "Clock.h"
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
+#include "protocol/Clock.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
-#include "Settings.h"
+#include "app/Settings.h"
 
-#include "Errors.h"
-#include "IniFile.h"
-#include "ProgramFolder.h"
-#include "UpdateCheck.h"
+#include "app/IniFile.h"
+#include "app/ProgramFolder.h"
+#include "app/UpdateCheck.h"
+#include "protocol/Errors.h"
 
 const QList<SettingKey>& SettingsTable() {
     using T = SettingKey;

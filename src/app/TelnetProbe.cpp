@@ -1,4 +1,4 @@
-#include "TelnetProbe.h"
+#include "app/TelnetProbe.h"
 
 #include <QTcpSocket>
 

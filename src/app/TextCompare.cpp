@@ -1,6 +1,6 @@
-#include "TextCompare.h"
+#include "app/TextCompare.h"
 
-#include "JsonText.h"
+#include "protocol/JsonText.h"
 
 QStringList SplitConfigLines(const QString& text) {
     QString t = text;

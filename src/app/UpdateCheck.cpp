@@ -1,6 +1,6 @@
-#include "UpdateCheck.h"
+#include "app/UpdateCheck.h"
 
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

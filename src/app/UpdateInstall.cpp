@@ -1,6 +1,6 @@
-#include "UpdateInstall.h"
+#include "app/UpdateInstall.h"
 
-#include "UpdateCheck.h"
+#include "app/UpdateCheck.h"
 
 #include <QDir>
 #include <QFile>

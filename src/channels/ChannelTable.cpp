@@ -1,8 +1,8 @@
-#include "ChannelTable.h"
+#include "channels/ChannelTable.h"
 
-#include "DeviceSession.h"
-#include "JsonText.h"
-#include "Packet.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
+#include "session/DeviceSession.h"
 
 namespace {
 

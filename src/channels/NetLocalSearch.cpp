@@ -1,9 +1,9 @@
-#include "NetLocalSearch.h"
+#include "channels/NetLocalSearch.h"
 
-#include "DeviceSession.h"
-#include "JsonText.h"
-#include "Packet.h"
-#include "TableString.h"
+#include "discovery/TableString.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
+#include "session/DeviceSession.h"
 
 namespace {
 

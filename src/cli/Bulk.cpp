@@ -1,21 +1,21 @@
 // The commands that change devices: passwd, reboot, timesync, reset and renumber. They ask
 // nothing: --yes says that the change is wanted. Each device's outcome is printed in the
 // order the devices were given, as a table or as one JSON object per line.
-#include "Clock.h"
-#include "Command.h"
-#include "DeviceCommand.h"
-#include "DeviceList.h"
-#include "DeviceRun.h"
-#include "Errors.h"
-#include "Interfaces.h"
-#include "JsonText.h"
-#include "LanSearch.h"
-#include "ListFile.h"
-#include "Maintenance.h"
-#include "PasswordHash.h"
-#include "Renumber.h"
-#include "RetCode.h"
-#include "RetText.h"
+#include "cli/Command.h"
+#include "cli/DeviceCommand.h"
+#include "cli/LanSearch.h"
+#include "discovery/DeviceList.h"
+#include "discovery/Interfaces.h"
+#include "discovery/ListFile.h"
+#include "maintenance/DeviceRun.h"
+#include "maintenance/Maintenance.h"
+#include "maintenance/Renumber.h"
+#include "protocol/Clock.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetCode.h"
+#include "protocol/RetText.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>

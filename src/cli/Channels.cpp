@@ -1,5 +1,5 @@
-#include "ChannelTable.h"
-#include "DeviceCommand.h"
+#include "channels/ChannelTable.h"
+#include "cli/DeviceCommand.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

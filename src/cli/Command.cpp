@@ -1,6 +1,6 @@
-#include "Command.h"
+#include "cli/Command.h"
 
-#include "Help.h"
+#include "cli/Help.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,8 +7,8 @@
 //
 // To add a command, make src/cli/<Name>.cpp (the build picks it up) holding:
 //
-//     #include "Command.h"
-//     #include "DeviceCommand.h" // for commands that log in to a device
+//     #include "cli/Command.h"
+//     #include "cli/DeviceCommand.h" // for commands that log in to a device
 //
 //     namespace {
 //     int Run(CliCall& call) {

@@ -1,8 +1,8 @@
-#include "DeviceCommand.h"
+#include "cli/DeviceCommand.h"
 
-#include "Errors.h"
-#include "RetCode.h"
-#include "RetText.h"
+#include "protocol/Errors.h"
+#include "protocol/RetCode.h"
+#include "protocol/RetText.h"
 
 QList<QCommandLineOption> DeviceOptions() {
     return {

@@ -3,10 +3,10 @@
 // What the commands that log in to one device share: the address argument, the login
 // and time-out options, connecting and logging in, and the text of a refusal.
 
-#include "Command.h"
-#include "DeviceSession.h"
-#include "ListFile.h"
-#include "SessionStart.h"
+#include "cli/Command.h"
+#include "discovery/ListFile.h"
+#include "session/DeviceSession.h"
+#include "session/SessionStart.h"
 
 struct CliDevice {
     QString host;

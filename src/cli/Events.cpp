@@ -1,7 +1,7 @@
-#include "AlarmEvents.h"
-#include "DeviceCommand.h"
-#include "Errors.h"
-#include "PasswordHash.h"
+#include "cli/DeviceCommand.h"
+#include "events/AlarmEvents.h"
+#include "protocol/Errors.h"
+#include "protocol/PasswordHash.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

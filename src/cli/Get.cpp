@@ -1,5 +1,5 @@
-#include "DeviceCommand.h"
-#include "RetCode.h"
+#include "cli/DeviceCommand.h"
+#include "protocol/RetCode.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 // The texts written from the command descriptions: the tool's help, each command's help,
 // the manual page and the version line.
 
-#include "Command.h"
+#include "cli/Command.h"
 
 QString ToolHelp(const QList<CliCommand>& commands);
 QString CommandHelp(const CliCommand& command);

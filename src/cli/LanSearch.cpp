@@ -1,6 +1,6 @@
-#include "LanSearch.h"
+#include "cli/LanSearch.h"
 
-#include "UdpSearch.h"
+#include "discovery/UdpSearch.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -2,8 +2,8 @@
 
 // The UDP search that `search` prints and `renumber` works from.
 
-#include "Command.h"
-#include "TableString.h"
+#include "cli/Command.h"
+#include "discovery/TableString.h"
 
 // A whole search from each address of `from` (an empty text: any address), `count`
 // requests each; the first reply is awaited `timeout` ms and the search ends 3 s after the

@@ -1,14 +1,14 @@
 // snapshot and focus: the live-video code of the program, without its window.
-#include "DeviceCommand.h"
+#include "cli/DeviceCommand.h"
 
-#include "Errors.h"
-#include "FocusMeasure.h"
-#include "MonitorConnection.h"
-#include "PasswordHash.h"
-#include "RetCode.h"
-#include "Snapshots.h"
-#include "VideoDecoder.h"
-#include "VideoShared.h"
+#include "maintenance/Snapshots.h"
+#include "media/FocusMeasure.h"
+#include "media/MonitorConnection.h"
+#include "media/VideoDecoder.h"
+#include "media/VideoShared.h"
+#include "protocol/Errors.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetCode.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
-#include "Command.h"
+#include "cli/Command.h"
 
-#include "DeviceList.h"
-#include "Interfaces.h"
-#include "LanSearch.h"
-#include "ListFile.h"
+#include "cli/LanSearch.h"
+#include "discovery/DeviceList.h"
+#include "discovery/Interfaces.h"
+#include "discovery/ListFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

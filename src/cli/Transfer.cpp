@@ -1,10 +1,10 @@
 // torvin-lq-cli upgrade, backup, restore and log: files to and from one device.
-#include "DeviceCommand.h"
-#include "DeviceTransfer.h"
-#include "Errors.h"
-#include "Firmware.h"
-#include "RetCode.h"
-#include "RetText.h"
+#include "cli/DeviceCommand.h"
+#include "maintenance/DeviceTransfer.h"
+#include "maintenance/Firmware.h"
+#include "protocol/Errors.h"
+#include "protocol/RetCode.h"
+#include "protocol/RetText.h"
 
 #include <QFile>
 #include <QJsonDocument>

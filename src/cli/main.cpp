@@ -1,5 +1,5 @@
 // torvin-lq-cli: the program's device functions for technicians who script.
-#include "Command.h"
+#include "cli/Command.h"
 
 #include <QCoreApplication>
 

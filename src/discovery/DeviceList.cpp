@@ -1,8 +1,8 @@
-#include "DeviceList.h"
+#include "discovery/DeviceList.h"
 
-#include "DeviceText.h"
-#include "Errors.h"
-#include "JsonText.h"
+#include "protocol/DeviceText.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
 
 #include <QtEndian>
 

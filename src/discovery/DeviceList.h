@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableString.h"
+#include "discovery/TableString.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "DeviceListModel.h"
+#include "discovery/DeviceListModel.h"
 
-#include "Errors.h"
+#include "protocol/Errors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceList.h"
-#include "TableString.h"
+#include "discovery/DeviceList.h"
+#include "discovery/TableString.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "Interfaces.h"
+#include "discovery/Interfaces.h"
 
-#include "Errors.h"
+#include "protocol/Errors.h"
 
 #include <QNetworkInterface>
 

@@ -1,8 +1,8 @@
-#include "ListFile.h"
+#include "discovery/ListFile.h"
 
-#include "Cp1251.h"
-#include "Errors.h"
-#include "JsonText.h"
+#include "discovery/Cp1251.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceList.h"
+#include "discovery/DeviceList.h"
 
 #include <QList>
 #include <QString>

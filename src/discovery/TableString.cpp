@@ -1,4 +1,4 @@
-#include "TableString.h"
+#include "discovery/TableString.h"
 
 const QList<TableString::TextField>& TableString::TextFields() {
     using T = TableString;

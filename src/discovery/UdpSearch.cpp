@@ -1,9 +1,9 @@
-#include "UdpSearch.h"
+#include "discovery/UdpSearch.h"
 
-#include "Clock.h"
-#include "Exchange.h"
-#include "JsonText.h"
-#include "Packet.h"
+#include "protocol/Clock.h"
+#include "protocol/Exchange.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
 
 #include <QEventLoop>
 #include <QNetworkDatagram>

@@ -1,10 +1,10 @@
-#include "AlarmEvents.h"
+#include "events/AlarmEvents.h"
 
-#include "DeviceSession.h"
-#include "Errors.h"
-#include "JsonText.h"
-#include "Packet.h"
-#include "RetCode.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
+#include "protocol/RetCode.h"
+#include "session/DeviceSession.h"
 
 #include <QTcpSocket>
 

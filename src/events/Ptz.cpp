@@ -1,8 +1,8 @@
-#include "Ptz.h"
+#include "events/Ptz.h"
 
-#include "DeviceSession.h"
-#include "Packet.h"
-#include "RetCode.h"
+#include "protocol/Packet.h"
+#include "protocol/RetCode.h"
+#include "session/DeviceSession.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "AddressHelpers.h"
+#include "maintenance/AddressHelpers.h"
 
-#include "Errors.h"
-#include "JsonText.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
 
 bool IsNoAddress(const QString& address) {
     return address.isEmpty() || address == QLatin1String("0.0.0.0");

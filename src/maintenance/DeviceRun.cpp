@@ -1,10 +1,10 @@
-#include "DeviceRun.h"
+#include "maintenance/DeviceRun.h"
 
-#include "Clock.h"
-#include "DeviceSession.h"
-#include "Errors.h"
-#include "JsonText.h"
-#include "TableString.h"
+#include "discovery/TableString.h"
+#include "protocol/Clock.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
+#include "session/DeviceSession.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceSession.h"
-#include "Maintenance.h"
+#include "maintenance/Maintenance.h"
+#include "session/DeviceSession.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "DeviceTransfer.h"
+#include "maintenance/DeviceTransfer.h"
 
-#include "DeviceSession.h"
-#include "JsonText.h"
-#include "Packet.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
+#include "session/DeviceSession.h"
 
 #include <QSaveFile>
 

@@ -1,10 +1,10 @@
-#include "Firmware.h"
+#include "maintenance/Firmware.h"
 
-#include "Clock.h"
-#include "DeviceSession.h"
-#include "JsonText.h"
-#include "Packet.h"
-#include "RetCode.h"
+#include "protocol/Clock.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
+#include "protocol/RetCode.h"
+#include "session/DeviceSession.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>

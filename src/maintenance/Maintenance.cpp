@@ -1,10 +1,11 @@
-#include "Maintenance.h"
+#include "maintenance/Maintenance.h"
 
-#include "DeviceSession.h"
-#include "JsonText.h"
-#include "Packet.h"
-#include "PasswordHash.h"
-#include "RetText.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetText.h"
+#include "session/DeviceClock.h"
+#include "session/DeviceSession.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ OpResult Reboot(DeviceSession& session) {
         Quoted("SessionID", session.SessionId()) + QStringLiteral(" }");
     return Outcome(Operation(session, QStringLiteral("Set Reboot"), json),
                    QStringLiteral("Устройство перезагружено"));
-}
-
-QString DeviceTimeText(const QDateTime& localTime) {
-    return localTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-QString SetDeviceTimeRet(DeviceSession& session, const QString& time) {
-    const QString json = QStringLiteral("{ \"Name\" : \"OPTimeSetting\", ") +
-                         Quoted("OPTimeSetting", time) + QStringLiteral(", ") +
-                         Quoted("SessionID", session.SessionId()) + QStringLiteral(" }");
-    return Operation(session, QStringLiteral("Set OPTimeSetting"), json);
 }
 
 OpResult SetDeviceTime(DeviceSession& session, const QDateTime& localTime) {

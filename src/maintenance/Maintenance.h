@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RetCode.h"
+#include "protocol/RetCode.h"
 
 #include <QDateTime>
 #include <QList>
@@ -21,10 +21,6 @@ struct OpResult {
 // Restarts the device ("Set Reboot"). On success the caller ends the session.
 OpResult Reboot(DeviceSession& session);
 
-// The device clock as the PC's local time, "yyyy-MM-dd hh:mm:ss".
-QString DeviceTimeText(const QDateTime& localTime);
-// Sets the device clock ("Set OPTimeSetting"); the reply's "Ret".
-QString SetDeviceTimeRet(DeviceSession& session, const QString& time);
 // The same as an operation: "Время установлено " and the time sent on success.
 OpResult SetDeviceTime(DeviceSession& session, const QDateTime& localTime);
 

@@ -1,12 +1,12 @@
-#include "Renumber.h"
+#include "maintenance/Renumber.h"
 
-#include "Clock.h"
-#include "Errors.h"
-#include "JsonText.h"
-#include "PasswordHash.h"
-#include "RetCode.h"
-#include "TableString.h"
-#include "UdpAddressChange.h"
+#include "discovery/TableString.h"
+#include "discovery/UdpAddressChange.h"
+#include "protocol/Clock.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetCode.h"
 
 namespace Renumber {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceRun.h"
+#include "maintenance/DeviceRun.h"
 
 #include <QString>
 #include <functional>

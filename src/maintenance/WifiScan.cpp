@@ -1,9 +1,9 @@
-#include "WifiScan.h"
+#include "maintenance/WifiScan.h"
 
-#include "DeviceSession.h"
-#include "JsonText.h"
-#include "Packet.h"
-#include "RetCode.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
+#include "protocol/RetCode.h"
+#include "session/DeviceSession.h"
 
 QString WifiScanText(const QString& sessionId) {
     return NameRequestText(QStringLiteral("WifiAP"), sessionId);

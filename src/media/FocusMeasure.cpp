@@ -1,4 +1,4 @@
-#include "FocusMeasure.h"
+#include "media/FocusMeasure.h"
 
 #include <algorithm>
 #include <cmath>

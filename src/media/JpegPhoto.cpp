@@ -1,4 +1,4 @@
-#include "JpegPhoto.h"
+#include "media/JpegPhoto.h"
 
 #include <QSaveFile>
 

@@ -1,8 +1,8 @@
-#include "MonitorConnection.h"
+#include "media/MonitorConnection.h"
 
-#include "JsonText.h"
-#include "Packet.h"
-#include "RetCode.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
+#include "protocol/RetCode.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

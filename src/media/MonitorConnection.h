@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceSession.h"
+#include "session/DeviceSession.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "VideoDecoder.h"
+#include "media/VideoDecoder.h"
 
-#include "Errors.h"
+#include "protocol/Errors.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,6 +1,6 @@
-#include "VideoOutput.h"
+#include "media/VideoOutput.h"
 
-#include "Errors.h"
+#include "protocol/Errors.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZoomPan.h"
+#include "media/ZoomPan.h"
 
 #include <QtGlobal>
 

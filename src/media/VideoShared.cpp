@@ -1,4 +1,4 @@
-#include "VideoShared.h"
+#include "media/VideoShared.h"
 
 void VideoShared::ResetSession() {
     for (std::atomic<int>* v : {&Kbps, &Fps, &Gop, &FrameCount, &KeyFrameTicks, &DecodeTime,

@@ -1,12 +1,12 @@
-#include "VideoTSyncThread.h"
+#include "media/VideoTSyncThread.h"
 
-#include "DatedFileName.h"
-#include "FocusMeasure.h"
-#include "JpegPhoto.h"
-#include "VideoDecoder.h"
-#include "VideoOutput.h"
-#include "VideoShared.h"
-#include "ZoomPan.h"
+#include "app/DatedFileName.h"
+#include "media/FocusMeasure.h"
+#include "media/JpegPhoto.h"
+#include "media/VideoDecoder.h"
+#include "media/VideoOutput.h"
+#include "media/VideoShared.h"
+#include "media/ZoomPan.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MonitorConnection.h"
+#include "media/MonitorConnection.h"
 
 #include <QMutex>
 #include <QThread>

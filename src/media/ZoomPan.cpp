@@ -1,4 +1,4 @@
-#include "ZoomPan.h"
+#include "media/ZoomPan.h"
 
 #include <algorithm>
 #include <cmath>

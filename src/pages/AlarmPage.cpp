@@ -1,6 +1,6 @@
-#include "AlarmPage.h"
+#include "pages/AlarmPage.h"
 
-#include "JsonText.h"
+#include "protocol/JsonText.h"
 
 const QList<SectionId>& AlarmSections() {
     static const QList<SectionId> ids = [] {

@@ -1,9 +1,9 @@
-#include "CameraPage.h"
+#include "pages/CameraPage.h"
 
-#include "DeviceText.h"
-#include "Errors.h"
+#include "protocol/DeviceText.h"
+#include "protocol/Errors.h"
 
-#include "JsonText.h"
+#include "protocol/JsonText.h"
 
 #include <QRegularExpression>
 

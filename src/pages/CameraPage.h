@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CameraValues.h"
-#include "Sections.h"
+#include "pages/CameraValues.h"
+#include "pages/Sections.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "CameraValues.h"
+#include "pages/CameraValues.h"
 
-#include "Errors.h"
-#include "JsonText.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "NetworkPage.h"
+#include "pages/NetworkPage.h"
 
-#include "DeviceText.h"
-#include "JsonText.h"
-#include "PasswordHash.h"
-#include "UdpAddressChange.h"
+#include "discovery/UdpAddressChange.h"
+#include "protocol/DeviceText.h"
+#include "protocol/JsonText.h"
+#include "protocol/PasswordHash.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "PageValues.h"
+#include "pages/PageValues.h"
 
-#include "Errors.h"
-#include "JsonText.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
 
 #include <QRegularExpression>
 

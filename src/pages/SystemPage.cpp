@@ -1,8 +1,8 @@
-#include "SystemPage.h"
+#include "pages/SystemPage.h"
 
-#include "JsonText.h"
-#include "Maintenance.h"
-#include "PageValues.h"
+#include "pages/PageValues.h"
+#include "protocol/JsonText.h"
+#include "session/DeviceClock.h"
 
 SystemValues ReadSystemSection(SectionId id, const TableString& d) {
     SystemValues v;

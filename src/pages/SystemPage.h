@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sections.h"
+#include "pages/Sections.h"
 
 #include <QDateTime>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "DeviceText.h"
+#include "protocol/DeviceText.h"
 
-#include "Errors.h"
-#include "JsonText.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
 
 #include <QRegularExpression>
 

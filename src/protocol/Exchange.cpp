@@ -1,6 +1,6 @@
-#include "Exchange.h"
+#include "protocol/Exchange.h"
 
-#include "Clock.h"
+#include "protocol/Clock.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

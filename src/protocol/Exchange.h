@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Errors.h"
-#include "Packet.h"
+#include "protocol/Errors.h"
+#include "protocol/Packet.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "JsonText.h"
+#include "protocol/JsonText.h"
 
-#include "Errors.h"
+#include "protocol/Errors.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Packet.h"
+#include "protocol/Packet.h"
 
-#include "Errors.h"
+#include "protocol/Errors.h"
 
 #include <QFileInfo>
 #include <QtEndian>

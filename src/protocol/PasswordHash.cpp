@@ -1,4 +1,4 @@
-#include "PasswordHash.h"
+#include "protocol/PasswordHash.h"
 
 #include <QCryptographicHash>
 

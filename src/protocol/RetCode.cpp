@@ -1,8 +1,8 @@
-#include "RetCode.h"
+#include "protocol/RetCode.h"
 
-#include "Errors.h"
-#include "JsonText.h"
-#include "RetText.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
+#include "protocol/RetText.h"
 
 std::optional<qint32> RetValue(const QString& ret) {
     bool ok = false;

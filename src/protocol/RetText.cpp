@@ -1,4 +1,4 @@
-#include "RetText.h"
+#include "protocol/RetText.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "DeviceSession.h"
+#include "session/DeviceSession.h"
 
-#include "JsonText.h"
-#include "PasswordHash.h"
-#include "RetCode.h"
+#include "protocol/JsonText.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetCode.h"
 
 #include <QScopedValueRollback>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exchange.h"
+#include "protocol/Exchange.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "SessionStart.h"
+#include "session/SessionStart.h"
 
-#include "JsonText.h"
-#include "Packet.h"
-#include "RetCode.h"
-#include "Sections.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
+#include "protocol/RetCode.h"
+#include "session/SectionTable.h"
 
 DeviceIdentity StartSession(DeviceSession& session, const QString& user, const QString& password,
                             TableString& device,

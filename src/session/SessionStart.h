@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceSession.h"
-#include "TableString.h"
+#include "discovery/TableString.h"
+#include "session/DeviceSession.h"
 
 #include <QStringList>
 #include <functional>

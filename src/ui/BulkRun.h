@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceRun.h"
-#include "DeviceSession.h"
+#include "maintenance/DeviceRun.h"
+#include "session/DeviceSession.h"
 
 #include <QList>
 #include <QPointer>

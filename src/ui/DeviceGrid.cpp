@@ -1,4 +1,4 @@
-#include "DeviceGrid.h"
+#include "ui/DeviceGrid.h"
 
 #include <QApplication>
 #include <QMouseEvent>

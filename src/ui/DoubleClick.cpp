@@ -1,4 +1,4 @@
-#include "DoubleClick.h"
+#include "ui/DoubleClick.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "GridCells.h"
+#include "ui/GridCells.h"
 
 #include <QHeaderView>
 #include <QPainter>

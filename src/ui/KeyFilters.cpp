@@ -1,4 +1,4 @@
-#include "KeyFilters.h"
+#include "ui/KeyFilters.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

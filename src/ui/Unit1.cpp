@@ -1,16 +1,16 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "DeviceGrid.h"
-#include "DeviceListModel.h"
-#include "DeviceSession.h"
-#include "DoubleClick.h"
-#include "KeyFilters.h"
-#include "ProgramFolder.h"
-#include "Prompts.h"
-#include "UdpSearch.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Widgets.h"
+#include "app/ProgramFolder.h"
+#include "discovery/DeviceListModel.h"
+#include "discovery/UdpSearch.h"
+#include "session/DeviceSession.h"
+#include "ui/DeviceGrid.h"
+#include "ui/DoubleClick.h"
+#include "ui/KeyFilters.h"
+#include "ui/Prompts.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>

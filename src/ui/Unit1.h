@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AlarmPage.h"
-#include "CameraPage.h"
-#include "Exchange.h"
-#include "GridCells.h"
-#include "Interfaces.h"
-#include "Maintenance.h"
-#include "NetworkPage.h"
-#include "Sections.h"
-#include "SystemPage.h"
-#include "TableString.h"
-#include "VideoShared.h"
+#include "discovery/Interfaces.h"
+#include "discovery/TableString.h"
+#include "maintenance/Maintenance.h"
+#include "media/VideoShared.h"
+#include "pages/AlarmPage.h"
+#include "pages/CameraPage.h"
+#include "pages/NetworkPage.h"
+#include "pages/Sections.h"
+#include "pages/SystemPage.h"
+#include "protocol/Exchange.h"
+#include "ui/GridCells.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,9 +1,9 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "AlarmEvents.h"
-#include "DeviceSession.h"
-#include "PasswordHash.h"
-#include "Widgets.h"
+#include "events/AlarmEvents.h"
+#include "protocol/PasswordHash.h"
+#include "session/DeviceSession.h"
+#include "ui/Widgets.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

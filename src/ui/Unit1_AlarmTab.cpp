@@ -1,6 +1,6 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Widgets.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

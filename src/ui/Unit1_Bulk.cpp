@@ -1,13 +1,13 @@
 // Runs over the ticked devices: the safe form of the window while one goes on, and the
 // result of every device in the table and on the Log page.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "BulkRun.h"
-#include "Clock.h"
-#include "DeviceGrid.h"
-#include "DeviceListModel.h"
-#include "Packet.h"
-#include "UdpSearch.h"
+#include "discovery/DeviceListModel.h"
+#include "discovery/UdpSearch.h"
+#include "protocol/Clock.h"
+#include "protocol/Packet.h"
+#include "ui/BulkRun.h"
+#include "ui/DeviceGrid.h"
 
 #include <QCoreApplication>
 #include <QLabel>

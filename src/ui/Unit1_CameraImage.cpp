@@ -1,7 +1,7 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "CameraPage.h"
-#include "PageControls.h"
+#include "pages/CameraPage.h"
+#include "ui/PageControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

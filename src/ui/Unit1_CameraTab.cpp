@@ -1,11 +1,11 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "CameraPage.h"
-#include "DeviceListModel.h"
-#include "KeyFilters.h"
-#include "PageControls.h"
-#include "Prompts.h"
-#include "Widgets.h"
+#include "discovery/DeviceListModel.h"
+#include "pages/CameraPage.h"
+#include "ui/KeyFilters.h"
+#include "ui/PageControls.h"
+#include "ui/Prompts.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

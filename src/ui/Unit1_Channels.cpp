@@ -1,14 +1,14 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "ChannelTable.h"
-#include "DeviceList.h"
-#include "DeviceListModel.h"
-#include "DeviceSession.h"
-#include "JsonText.h"
-#include "NetLocalSearch.h"
-#include "Prompts.h"
-#include "RetCode.h"
-#include "Unit4.h"
+#include "channels/ChannelTable.h"
+#include "channels/NetLocalSearch.h"
+#include "discovery/DeviceList.h"
+#include "discovery/DeviceListModel.h"
+#include "protocol/JsonText.h"
+#include "protocol/RetCode.h"
+#include "session/DeviceSession.h"
+#include "ui/Prompts.h"
+#include "ui/Unit4.h"
 
 #include <QApplication>
 #include <QComboBox>

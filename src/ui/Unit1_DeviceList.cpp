@@ -1,15 +1,15 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "DatedFileName.h"
-#include "DeviceGrid.h"
-#include "DeviceList.h"
-#include "DeviceListModel.h"
-#include "Errors.h"
-#include "ListFile.h"
-#include "ProgramFolder.h"
-#include "Prompts.h"
-#include "Unit2.h"
-#include "Widgets.h"
+#include "app/DatedFileName.h"
+#include "app/ProgramFolder.h"
+#include "discovery/DeviceList.h"
+#include "discovery/DeviceListModel.h"
+#include "discovery/ListFile.h"
+#include "protocol/Errors.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Prompts.h"
+#include "ui/Unit2.h"
+#include "ui/Widgets.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "DeviceGrid.h"
-#include "DeviceList.h"
-#include "DeviceListModel.h"
-#include "DeviceSession.h"
-#include "Errors.h"
-#include "JsonText.h"
-#include "Widgets.h"
+#include "discovery/DeviceList.h"
+#include "discovery/DeviceListModel.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
+#include "session/DeviceSession.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

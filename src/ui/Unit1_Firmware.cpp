@@ -1,11 +1,11 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "DeviceSession.h"
-#include "Firmware.h"
-#include "ProgramFolder.h"
-#include "Prompts.h"
-#include "RetCode.h"
-#include "RetText.h"
+#include "app/ProgramFolder.h"
+#include "maintenance/Firmware.h"
+#include "protocol/RetCode.h"
+#include "protocol/RetText.h"
+#include "session/DeviceSession.h"
+#include "ui/Prompts.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Clock.h"
-#include "DeviceListModel.h"
-#include "DeviceRun.h"
-#include "DeviceSession.h"
-#include "JsonText.h"
-#include "Maintenance.h"
-#include "Prompts.h"
-#include "Unit3.h"
+#include "discovery/DeviceListModel.h"
+#include "maintenance/DeviceRun.h"
+#include "maintenance/Maintenance.h"
+#include "protocol/Clock.h"
+#include "protocol/JsonText.h"
+#include "session/DeviceSession.h"
+#include "ui/Prompts.h"
+#include "ui/Unit3.h"
 
 void TForm1::RebootButtonClick() {
     RebootDevice(QStringLiteral("Перезагрузить устройство?"));

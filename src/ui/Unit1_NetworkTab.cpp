@@ -1,7 +1,7 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "PageControls.h"
-#include "Widgets.h"
+#include "ui/PageControls.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

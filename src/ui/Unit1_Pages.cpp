@@ -1,14 +1,14 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Clock.h"
-#include "DeviceGrid.h"
-#include "DeviceList.h"
-#include "DeviceListModel.h"
-#include "DeviceSession.h"
-#include "Errors.h"
-#include "Prompts.h"
-#include "RetCode.h"
-#include "Widgets.h"
+#include "discovery/DeviceList.h"
+#include "discovery/DeviceListModel.h"
+#include "protocol/Clock.h"
+#include "protocol/Errors.h"
+#include "protocol/RetCode.h"
+#include "session/DeviceSession.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Prompts.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,16 +1,16 @@
 // The password change: on the connected device, or on every ticked device one after the
 // other, each over a short session of its own.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "BulkRun.h"
-#include "DeviceList.h"
-#include "DeviceListModel.h"
-#include "DeviceSession.h"
-#include "Errors.h"
-#include "Maintenance.h"
-#include "PasswordHash.h"
-#include "Prompts.h"
-#include "Widgets.h"
+#include "discovery/DeviceList.h"
+#include "discovery/DeviceListModel.h"
+#include "maintenance/Maintenance.h"
+#include "protocol/Errors.h"
+#include "protocol/PasswordHash.h"
+#include "session/DeviceSession.h"
+#include "ui/BulkRun.h"
+#include "ui/Prompts.h"
+#include "ui/Widgets.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "DeviceSession.h"
-#include "Ptz.h"
-#include "Widgets.h"
+#include "events/Ptz.h"
+#include "session/DeviceSession.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QEventLoop>

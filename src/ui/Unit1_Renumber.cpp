@@ -1,14 +1,14 @@
 // Bulk renumbering: consecutive addresses for the ticked devices by the UDP address change.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "BulkRun.h"
-#include "DeviceList.h"
-#include "DeviceListModel.h"
-#include "Errors.h"
-#include "JsonText.h"
-#include "Prompts.h"
-#include "Renumber.h"
-#include "Widgets.h"
+#include "discovery/DeviceList.h"
+#include "discovery/DeviceListModel.h"
+#include "maintenance/Renumber.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
+#include "ui/BulkRun.h"
+#include "ui/Prompts.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

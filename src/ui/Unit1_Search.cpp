@@ -1,10 +1,10 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "DeviceGrid.h"
-#include "DeviceListModel.h"
-#include "Prompts.h"
-#include "UdpSearch.h"
-#include "Widgets.h"
+#include "discovery/DeviceListModel.h"
+#include "discovery/UdpSearch.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Prompts.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,15 +1,15 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "BulkRun.h"
-#include "DeviceGrid.h"
-#include "DeviceListModel.h"
-#include "DeviceSession.h"
-#include "Errors.h"
-#include "Prompts.h"
-#include "RetCode.h"
-#include "SessionStart.h"
-#include "TelnetProbe.h"
-#include "Widgets.h"
+#include "app/TelnetProbe.h"
+#include "discovery/DeviceListModel.h"
+#include "protocol/Errors.h"
+#include "protocol/RetCode.h"
+#include "session/DeviceSession.h"
+#include "session/SessionStart.h"
+#include "ui/BulkRun.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Prompts.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>

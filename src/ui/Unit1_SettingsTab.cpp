@@ -1,12 +1,12 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Errors.h"
-#include "IniFile.h"
-#include "KeyFilters.h"
-#include "ProgramFolder.h"
-#include "Prompts.h"
-#include "Settings.h"
-#include "Widgets.h"
+#include "app/IniFile.h"
+#include "app/ProgramFolder.h"
+#include "app/Settings.h"
+#include "protocol/Errors.h"
+#include "ui/KeyFilters.h"
+#include "ui/Prompts.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,15 +1,15 @@
 // Snapshots from the device, its web snapshot page and its RTSP stream in a player.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "DatedFileName.h"
-#include "DeviceSession.h"
-#include "JsonText.h"
-#include "PasswordHash.h"
-#include "Prompts.h"
-#include "RetCode.h"
-#include "RetText.h"
-#include "Snapshots.h"
-#include "Widgets.h"
+#include "app/DatedFileName.h"
+#include "maintenance/Snapshots.h"
+#include "protocol/JsonText.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetCode.h"
+#include "protocol/RetText.h"
+#include "session/DeviceSession.h"
+#include "ui/Prompts.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFileInfo>

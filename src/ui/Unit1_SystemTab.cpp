@@ -1,8 +1,8 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "PageControls.h"
-#include "PageValues.h"
-#include "Widgets.h"
+#include "pages/PageValues.h"
+#include "ui/PageControls.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

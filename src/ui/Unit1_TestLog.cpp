@@ -1,11 +1,11 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Packet.h"
+#include "protocol/Packet.h"
 
-#include "DatedFileName.h"
-#include "Prompts.h"
-#include "TextCompare.h"
-#include "Widgets.h"
+#include "app/DatedFileName.h"
+#include "app/TextCompare.h"
+#include "ui/Prompts.h"
+#include "ui/Widgets.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,11 +1,11 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "DatedFileName.h"
-#include "DeviceSession.h"
-#include "DeviceTransfer.h"
-#include "Firmware.h"
-#include "ProgramFolder.h"
-#include "Prompts.h"
+#include "app/DatedFileName.h"
+#include "app/ProgramFolder.h"
+#include "maintenance/DeviceTransfer.h"
+#include "maintenance/Firmware.h"
+#include "session/DeviceSession.h"
+#include "ui/Prompts.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "ProgramFolder.h"
-#include "Prompts.h"
-#include "UpdateCheck.h"
-#include "UpdateInstall.h"
+#include "app/ProgramFolder.h"
+#include "app/UpdateCheck.h"
+#include "app/UpdateInstall.h"
+#include "ui/Prompts.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 // Live video and the focus measure: the window's side of VideoTSyncThread.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "DeviceSession.h"
-#include "PasswordHash.h"
-#include "VideoTSyncThread.h"
-#include "VideoWidgets.h"
-#include "Widgets.h"
+#include "media/VideoTSyncThread.h"
+#include "protocol/PasswordHash.h"
+#include "session/DeviceSession.h"
+#include "ui/VideoWidgets.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "AddressHelpers.h"
-#include "DeviceSession.h"
-#include "Prompts.h"
-#include "Widgets.h"
-#include "WifiScan.h"
+#include "maintenance/AddressHelpers.h"
+#include "maintenance/WifiScan.h"
+#include "session/DeviceSession.h"
+#include "ui/Prompts.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
-#include "Widgets.h"
+#include "ui/Widgets.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

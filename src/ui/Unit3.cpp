@@ -1,6 +1,6 @@
-#include "Unit3.h"
+#include "ui/Unit3.h"
 
-#include "Widgets.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

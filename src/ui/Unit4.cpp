@@ -1,8 +1,8 @@
-#include "Unit4.h"
+#include "ui/Unit4.h"
 
-#include "GridCells.h"
-#include "KeyFilters.h"
-#include "Widgets.h"
+#include "ui/GridCells.h"
+#include "ui/KeyFilters.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChannelTable.h"
-#include "GridCells.h"
+#include "channels/ChannelTable.h"
+#include "ui/GridCells.h"
 
 #include <QDialog>
 #include <QPoint>

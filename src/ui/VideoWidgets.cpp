@@ -1,6 +1,6 @@
-#include "VideoWidgets.h"
+#include "ui/VideoWidgets.h"
 
-#include "VideoShared.h"
+#include "media/VideoShared.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "Widgets.h"
+#include "ui/Widgets.h"
 
-#include "DeviceText.h"
-#include "Errors.h"
+#include "protocol/DeviceText.h"
+#include "protocol/Errors.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +26,7 @@ QLabel* CaptionFor(QWidget* control, const QString& text) {
     return label;
 }
 
-#include "KeyFilters.h"
+#include "ui/KeyFilters.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "Errors.h"
-#include "IniFile.h"
-#include "Settings.h"
+#include "app/IniFile.h"
+#include "app/Settings.h"
+#include "protocol/Errors.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "Clock.h"
-#include "DatedFileName.h"
-#include "TextCompare.h"
+#include "app/DatedFileName.h"
+#include "app/TextCompare.h"
+#include "protocol/Clock.h"
 
 #include <QDir>
 #include <QTest>

@@ -3,8 +3,8 @@
 // Shared by the Camera page's tests: what the page asks and sends, and ways to change a
 // simulated device's texts and to build the text a save must send.
 
-#include "JsonText.h"
 #include "SimDevice.h"
+#include "protocol/JsonText.h"
 
 #include <QStringList>
 #include <QTest>

@@ -1,11 +1,11 @@
 // The Camera page's loading and saving against simulated devices, without a window.
 
 #include "CameraFixture.h"
-#include "CameraPage.h"
-#include "DeviceSession.h"
 #include "DevsimTestSupport.h"
-#include "Errors.h"
-#include "SessionStart.h"
+#include "pages/CameraPage.h"
+#include "protocol/Errors.h"
+#include "session/DeviceSession.h"
+#include "session/SessionStart.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 // The Camera page's window: loaded values reach the controls, a save reads them back, and
 // what is about the controls themselves (captions, key filters, the colour dialog).
 
-#include "DeviceListModel.h"
 #include "SessionFixture.h"
+#include "discovery/DeviceListModel.h"
 
 #include "CameraFixture.h"
-#include "CameraPage.h"
-#include "DeviceSession.h"
+#include "pages/CameraPage.h"
+#include "session/DeviceSession.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

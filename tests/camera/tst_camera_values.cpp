@@ -1,6 +1,6 @@
-#include "CameraValues.h"
-#include "Errors.h"
-#include "JsonText.h"
+#include "pages/CameraValues.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 // A recorder's channel table and its LAN search against simulated recorders, without a window.
-#include "ChannelTable.h"
-#include "DeviceSession.h"
 #include "DevsimTestSupport.h"
-#include "Errors.h"
-#include "JsonText.h"
-#include "NetLocalSearch.h"
-#include "RetCode.h"
-#include "TableString.h"
+#include "channels/ChannelTable.h"
+#include "channels/NetLocalSearch.h"
+#include "discovery/TableString.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
+#include "protocol/RetCode.h"
+#include "session/DeviceSession.h"
 
 #include <QTcpSocket>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Drags in the channel editor with the real pointer of an X display (run under xvfb-run):
 // a candidate onto a channel row, and a channel's number onto another row.
-#include "Unit4.h"
+#include "ui/Unit4.h"
 
 #include <QLineEdit>
 #include <QProcess>

@@ -1,8 +1,8 @@
 // The digital channel editor in the window, against simulated recorders.
-#include "ChannelTable.h"
-#include "RetText.h"
 #include "SessionFixture.h"
-#include "Unit4.h"
+#include "channels/ChannelTable.h"
+#include "protocol/RetText.h"
+#include "ui/Unit4.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "CliRun.h"
 #include "DevsimTestSupport.h"
-#include "RetText.h"
 #include "Simulator.h"
+#include "protocol/RetText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

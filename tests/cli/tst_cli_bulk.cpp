@@ -1,11 +1,11 @@
 // The command-line commands that change devices, against simulated devices on loopback.
 #include "CliRun.h"
-#include "DeviceList.h"
 #include "DevsimTestSupport.h"
-#include "ListFile.h"
-#include "PasswordHash.h"
-#include "RetText.h"
 #include "Simulator.h"
+#include "discovery/DeviceList.h"
+#include "discovery/ListFile.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

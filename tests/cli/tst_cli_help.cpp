@@ -1,6 +1,6 @@
 // The command descriptions, and the help, manual page and dispatch made from them.
-#include "Command.h"
-#include "Help.h"
+#include "cli/Command.h"
+#include "cli/Help.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // torvin-lq-cli upgrade, backup, restore and log against a simulated device.
 #include "CliRun.h"
 #include "MaintenanceFixture.h"
-#include "RetText.h"
+#include "protocol/RetText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

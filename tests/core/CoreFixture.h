@@ -3,11 +3,11 @@
 // Shared by the core tests: a device of the simulator listed as a search would list it,
 // and a session to it through the same core functions the window uses, without a window.
 
-#include "DeviceSession.h"
 #include "DevsimTestSupport.h"
-#include "JsonText.h"
-#include "SessionStart.h"
 #include "Simulator.h"
+#include "protocol/JsonText.h"
+#include "session/DeviceSession.h"
+#include "session/SessionStart.h"
 
 #include <QJsonObject>
 

@@ -1,14 +1,14 @@
 // Session start, page loading and page saving through the core, against the simulator's
 // request log, without a window.
-#include "AlarmPage.h"
-#include "CameraPage.h"
-#include "Clock.h"
 #include "CoreFixture.h"
-#include "Errors.h"
-#include "NetworkPage.h"
-#include "RetCode.h"
-#include "Sections.h"
-#include "SystemPage.h"
+#include "pages/AlarmPage.h"
+#include "pages/CameraPage.h"
+#include "pages/NetworkPage.h"
+#include "pages/Sections.h"
+#include "pages/SystemPage.h"
+#include "protocol/Clock.h"
+#include "protocol/Errors.h"
+#include "protocol/RetCode.h"
 
 #include <QElapsedTimer>
 #include <QTest>

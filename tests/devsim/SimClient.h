@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Exchange.h"
-#include "JsonText.h"
-#include "PasswordHash.h"
 #include "SimDevice.h"
+#include "protocol/Exchange.h"
+#include "protocol/JsonText.h"
+#include "protocol/PasswordHash.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

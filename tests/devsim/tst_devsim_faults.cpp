@@ -1,8 +1,8 @@
 // Each fault switch of the simulated device does what it says, seen from the wire and
 // from the program's own exchange.
 #include "DevsimTestSupport.h"
-#include "Packet.h"
 #include "SimClient.h"
+#include "protocol/Packet.h"
 
 #include <QElapsedTimer>
 #include <QTest>

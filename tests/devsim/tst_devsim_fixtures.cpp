@@ -1,8 +1,8 @@
 // The fixture texts the simulated devices answer with: written in the devices' spacing,
 // complete for every page of the program, and consistent within each device.
 #include "DevsimTestSupport.h"
-#include "JsonText.h"
 #include "JsonTree.h"
+#include "protocol/JsonText.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>

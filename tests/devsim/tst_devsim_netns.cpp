@@ -2,8 +2,8 @@
 // by broadcast, as the program sends them from 10.78.0.1. Runs only inside the private
 // network namespace of scripts/netns-run.
 #include "DevsimTestSupport.h"
-#include "Packet.h"
 #include "SimClient.h"
+#include "protocol/Packet.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>

@@ -1,7 +1,7 @@
-#include "DeviceList.h"
-#include "Errors.h"
-#include "Interfaces.h"
-#include "JsonText.h"
+#include "discovery/DeviceList.h"
+#include "discovery/Interfaces.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "DeviceListModel.h"
-#include "Errors.h"
-#include "ListFile.h"
+#include "discovery/DeviceListModel.h"
+#include "discovery/ListFile.h"
+#include "protocol/Errors.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "Cp1251.h"
-#include "DeviceListModel.h"
-#include "ListFile.h"
+#include "discovery/Cp1251.h"
+#include "discovery/DeviceListModel.h"
+#include "discovery/ListFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "Clock.h"
-#include "Exchange.h"
-#include "JsonText.h"
-#include "Packet.h"
-#include "UdpSearch.h"
+#include "discovery/UdpSearch.h"
+#include "protocol/Clock.h"
+#include "protocol/Exchange.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
 
 #include <QTest>
 

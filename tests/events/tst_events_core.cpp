@@ -1,12 +1,12 @@
 // The alarm listener and the PTZ commands against simulated devices, without a window.
-#include "AlarmEvents.h"
-#include "DeviceSession.h"
 #include "DevsimTestSupport.h"
-#include "Errors.h"
-#include "PasswordHash.h"
-#include "Ptz.h"
-#include "RetCode.h"
-#include "RetText.h"
+#include "events/AlarmEvents.h"
+#include "events/Ptz.h"
+#include "protocol/Errors.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetCode.h"
+#include "protocol/RetText.h"
+#include "session/DeviceSession.h"
 
 #include <QDateTime>
 #include <QSignalSpy>

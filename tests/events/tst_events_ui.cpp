@@ -1,7 +1,7 @@
 // The Alarm page's event list and the PTZ page in the window, against simulated devices.
-#include "AlarmEvents.h"
-#include "RetText.h"
 #include "SessionFixture.h"
+#include "events/AlarmEvents.h"
+#include "protocol/RetText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // test in: TORVIN_EXPECT_FOLDER says "portable" (beside the executable) or "user" (the
 // user's configuration folder, XDG_CONFIG_HOME/Torvin_LQ).
 #include "FakePrompts.h"
-#include "ProgramFolder.h"
-#include "Unit1.h"
+#include "app/ProgramFolder.h"
+#include "ui/Unit1.h"
 
 #include <QDir>
 #include <QFile>

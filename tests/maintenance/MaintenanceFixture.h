@@ -3,10 +3,10 @@
 // Shared by the maintenance tests: a logged-in session to a simulated device, files of
 // known bytes, and what the device was sent.
 
-#include "DeviceSession.h"
 #include "DevsimTestSupport.h"
-#include "RetCode.h"
 #include "Simulator.h"
+#include "protocol/RetCode.h"
+#include "session/DeviceSession.h"
 
 #include <QFile>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // Firmware upgrade over a session: chunks, refusals and the device's reports.
-#include "Firmware.h"
 #include "LoopbackPeer.h"
 #include "MaintenanceFixture.h"
-#include "Packet.h"
+#include "maintenance/Firmware.h"
+#include "protocol/Packet.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 // The device operations of single and bulk runs against simulated devices on loopback.
-#include "DeviceRun.h"
 #include "DevsimTestSupport.h"
-#include "JsonText.h"
-#include "Maintenance.h"
-#include "PasswordHash.h"
-#include "Renumber.h"
-#include "RetText.h"
 #include "Simulator.h"
+#include "maintenance/DeviceRun.h"
+#include "maintenance/Maintenance.h"
+#include "maintenance/Renumber.h"
+#include "protocol/JsonText.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetText.h"
 
 #include <QMutex>
 #include <QTcpSocket>

@@ -1,10 +1,10 @@
 // The device log, the settings files, the Wi-Fi scan and the address helpers.
-#include "AddressHelpers.h"
-#include "DeviceTransfer.h"
-#include "JsonText.h"
 #include "MaintenanceFixture.h"
-#include "RetText.h"
-#include "WifiScan.h"
+#include "maintenance/AddressHelpers.h"
+#include "maintenance/DeviceTransfer.h"
+#include "maintenance/WifiScan.h"
+#include "protocol/JsonText.h"
+#include "protocol/RetText.h"
 
 #include <QTemporaryDir>
 

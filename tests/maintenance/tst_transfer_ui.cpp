@@ -1,10 +1,10 @@
 // The window's firmware upgrade, log and settings files, Wi-Fi scan and address helpers.
 #include "SessionFixture.h"
 
-#include "Clock.h"
-#include "DeviceSession.h"
-#include "Exchange.h"
 #include "MaintenanceFixture.h"
+#include "protocol/Clock.h"
+#include "protocol/Exchange.h"
+#include "session/DeviceSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>

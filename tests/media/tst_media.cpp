@@ -2,16 +2,16 @@
 // rule of the decoder, the live-video connection, the photo encoder, the statistics and
 // the zoom geometry.
 #include "DevsimTestSupport.h"
-#include "FocusMeasure.h"
 #include "FocusReference.h"
-#include "JpegPhoto.h"
 #include "LoopbackPeer.h"
 #include "MediaSource.h"
-#include "MonitorConnection.h"
-#include "PasswordHash.h"
-#include "VideoDecoder.h"
-#include "VideoShared.h"
-#include "ZoomPan.h"
+#include "media/FocusMeasure.h"
+#include "media/JpegPhoto.h"
+#include "media/MonitorConnection.h"
+#include "media/VideoDecoder.h"
+#include "media/VideoShared.h"
+#include "media/ZoomPan.h"
+#include "protocol/PasswordHash.h"
 
 #include <QImage>
 #include <QRandomGenerator>

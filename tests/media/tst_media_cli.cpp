@@ -2,11 +2,11 @@
 #include "CliRun.h"
 #include "DevsimTestSupport.h"
 #include "FocusReference.h"
-#include "ListFile.h"
 #include "MediaSource.h"
-#include "RetText.h"
 #include "Simulator.h"
-#include "VideoDecoder.h"
+#include "discovery/ListFile.h"
+#include "media/VideoDecoder.h"
+#include "protocol/RetText.h"
 
 #include <QFile>
 #include <QJsonArray>

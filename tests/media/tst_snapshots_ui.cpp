@@ -1,10 +1,10 @@
 // The window's snapshot buttons and the focus controls, against simulated devices.
 #include "../session/SessionFixture.h"
-#include "Clock.h"
 #include "MediaSource.h"
-#include "PasswordHash.h"
-#include "RetText.h"
-#include "VideoWidgets.h"
+#include "protocol/Clock.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetText.h"
+#include "ui/VideoWidgets.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -3,8 +3,8 @@
 // sessions, an H.265 stream is found, and a dropped connection ends the thread.
 #include "../session/SessionFixture.h"
 #include "MediaSource.h"
-#include "VideoTSyncThread.h"
-#include "VideoWidgets.h"
+#include "media/VideoTSyncThread.h"
+#include "ui/VideoWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,18 +1,18 @@
 // Bulk renumbering by broadcast, in the window and on the command line, against simulated
 // devices on the private test network.
-#include "DeviceGrid.h"
-#include "DeviceList.h"
-#include "DeviceListModel.h"
 #include "DevsimTestSupport.h"
 #include "FakePrompts.h"
-#include "JsonText.h"
-#include "ListFile.h"
 #include "ProgramAddress.h"
 #include "ResultColumn.h"
-#include "RetText.h"
 #include "Simulator.h"
-#include "Unit1.h"
-#include "Widgets.h"
+#include "discovery/DeviceList.h"
+#include "discovery/DeviceListModel.h"
+#include "discovery/ListFile.h"
+#include "protocol/JsonText.h"
+#include "protocol/RetText.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Unit1.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
-#include "DeviceGrid.h"
-#include "DeviceListModel.h"
 #include "DevsimTestSupport.h"
 #include "FakePrompts.h"
-#include "Interfaces.h"
 #include "Simulator.h"
-#include "Unit1.h"
-#include "Widgets.h"
+#include "discovery/DeviceListModel.h"
+#include "discovery/Interfaces.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Unit1.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
-#include "DeviceGrid.h"
-#include "DeviceListModel.h"
 #include "DevsimTestSupport.h"
 #include "FakePrompts.h"
-#include "JsonText.h"
-#include "PasswordHash.h"
 #include "ProgramAddress.h"
 #include "Simulator.h"
-#include "Unit1.h"
-#include "Widgets.h"
+#include "discovery/DeviceListModel.h"
+#include "protocol/JsonText.h"
+#include "protocol/PasswordHash.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Unit1.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

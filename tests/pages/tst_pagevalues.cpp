@@ -1,9 +1,9 @@
-#include "DeviceSession.h"
-#include "Errors.h"
-#include "JsonText.h"
-#include "PageValues.h"
-#include "Sections.h"
-#include "UdpAddressChange.h"
+#include "discovery/UdpAddressChange.h"
+#include "pages/PageValues.h"
+#include "pages/Sections.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
+#include "session/DeviceSession.h"
 
 #include <QTest>
 

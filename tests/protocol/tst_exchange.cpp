@@ -1,7 +1,7 @@
-#include "Clock.h"
-#include "Exchange.h"
-#include "JsonText.h"
 #include "LoopbackPeer.h"
+#include "protocol/Clock.h"
+#include "protocol/Exchange.h"
+#include "protocol/JsonText.h"
 
 #include <QBuffer>
 #include <QTest>

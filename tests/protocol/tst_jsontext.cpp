@@ -1,6 +1,6 @@
-#include "DeviceText.h"
-#include "Errors.h"
-#include "JsonText.h"
+#include "protocol/DeviceText.h"
+#include "protocol/Errors.h"
+#include "protocol/JsonText.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "Errors.h"
-#include "Packet.h"
+#include "protocol/Errors.h"
+#include "protocol/Packet.h"
 
 #include <QTest>
 

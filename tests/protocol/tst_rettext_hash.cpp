@@ -1,5 +1,5 @@
-#include "PasswordHash.h"
-#include "RetText.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetText.h"
 
 #include <QRegularExpression>
 #include <QTest>

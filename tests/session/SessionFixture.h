@@ -3,15 +3,15 @@
 // Shared by the session tests: a window with simulated devices listed and a way to
 // read back what the devices were asked.
 
-#include "DeviceGrid.h"
-#include "DeviceList.h"
-#include "DeviceListModel.h"
 #include "DevsimTestSupport.h"
 #include "FakePrompts.h"
-#include "JsonText.h"
 #include "Simulator.h"
-#include "Unit1.h"
-#include "Widgets.h"
+#include "discovery/DeviceList.h"
+#include "discovery/DeviceListModel.h"
+#include "protocol/JsonText.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Unit1.h"
+#include "ui/Widgets.h"
 
 #include <QJsonObject>
 #include <QPushButton>

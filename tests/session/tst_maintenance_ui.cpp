@@ -1,13 +1,13 @@
 // The window's password change (single and over the ticked devices), factory reset and
 // time sync against simulated devices on loopback.
-#include "Clock.h"
-#include "DeviceListModel.h"
-#include "Maintenance.h"
-#include "PasswordHash.h"
 #include "ResultColumn.h"
-#include "RetText.h"
 #include "SessionFixture.h"
-#include "Unit3.h"
+#include "discovery/DeviceListModel.h"
+#include "maintenance/Maintenance.h"
+#include "protocol/Clock.h"
+#include "protocol/PasswordHash.h"
+#include "protocol/RetText.h"
+#include "ui/Unit3.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "DeviceListModel.h"
 #include "SessionFixture.h"
+#include "discovery/DeviceListModel.h"
 
-#include "Clock.h"
-#include "DeviceSession.h"
+#include "protocol/Clock.h"
+#include "session/DeviceSession.h"
 
 #include <QGroupBox>
 

@@ -1,5 +1,5 @@
-#include "DeviceListModel.h"
 #include "SessionFixture.h"
+#include "discovery/DeviceListModel.h"
 
 #include <QTableWidget>
 

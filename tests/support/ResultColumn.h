@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceListModel.h"
+#include "discovery/DeviceListModel.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonText.h"
+#include "protocol/JsonText.h"
 
 #include <QByteArray>
 #include <QString>

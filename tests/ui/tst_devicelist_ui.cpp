@@ -1,14 +1,14 @@
-#include "DeviceGrid.h"
-#include "DeviceListModel.h"
-#include "DeviceSession.h"
 #include "FakePrompts.h"
-#include "IniFile.h"
-#include "ListFile.h"
 #include "SearchReplies.h"
-#include "UdpSearch.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Widgets.h"
+#include "app/IniFile.h"
+#include "discovery/DeviceListModel.h"
+#include "discovery/ListFile.h"
+#include "discovery/UdpSearch.h"
+#include "session/DeviceSession.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QDir>

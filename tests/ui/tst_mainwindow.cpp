@@ -1,10 +1,10 @@
-#include "DeviceGrid.h"
-#include "DeviceListModel.h"
 #include "FakePrompts.h"
-#include "IniFile.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Widgets.h"
+#include "app/IniFile.h"
+#include "discovery/DeviceListModel.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Widgets.h"
 
 #include <QMenu>
 

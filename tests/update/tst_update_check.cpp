@@ -1,5 +1,5 @@
-#include "UpdateCheck.h"
 #include "UpdateFixture.h"
+#include "app/UpdateCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>

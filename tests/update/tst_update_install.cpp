@@ -1,5 +1,5 @@
 #include "UpdateFixture.h"
-#include "UpdateInstall.h"
+#include "app/UpdateInstall.h"
 
 #include <QDir>
 #include <QTest>

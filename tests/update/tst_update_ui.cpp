@@ -1,8 +1,8 @@
 #include "FakePrompts.h"
-#include "IniFile.h"
-#include "Unit1.h"
-#include "UpdateCheck.h"
 #include "UpdateFixture.h"
+#include "app/IniFile.h"
+#include "app/UpdateCheck.h"
+#include "ui/Unit1.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "SimDevice.h"
 
 #include "Frame.h"
-#include "PasswordHash.h"
 #include "RetCodes.h"
+#include "protocol/PasswordHash.h"
 
 #include <QDateTime>
 

@@ -3,8 +3,8 @@
 #include "SimDevice.h"
 
 #include "Frame.h"
-#include "PasswordHash.h"
 #include "RetCodes.h"
+#include "protocol/PasswordHash.h"
 
 namespace devsim {
 

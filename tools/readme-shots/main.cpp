@@ -1,9 +1,9 @@
 // Takes the README's pictures of the window, run by scripts/screenshots inside the demo's
 // private network: the device list after a search of the simulated devices, and the
 // Camera page of one of them. `readme-shots OUTDIR`
-#include "DeviceGrid.h"
-#include "DeviceListModel.h"
-#include "Unit1.h"
+#include "discovery/DeviceListModel.h"
+#include "ui/DeviceGrid.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QPushButton>

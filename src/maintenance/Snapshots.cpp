@@ -1,9 +1,9 @@
-#include "Snapshots.h"
+#include "maintenance/Snapshots.h"
 
-#include "DeviceSession.h"
-#include "JsonText.h"
-#include "Packet.h"
-#include "Sections.h"
+#include "pages/Sections.h"
+#include "protocol/JsonText.h"
+#include "protocol/Packet.h"
+#include "session/DeviceSession.h"
 
 QString SnapshotRequestText(int channel, const QString& sessionId) {
     return QStringLiteral("{ \"Name\" : \"OPSNAP\", \"OPSNAP\" : { \"Channel\" : ") +
