@@ -143,6 +143,7 @@ void TForm1::BuildFrame() {
 
     ConnectFrame();
     BuildVideoControls();
+    BindSessionControls();
     SetExchangeLogSink(this);
 
     resize(1080, 640 + statusBar()->sizeHint().height());

@@ -50,6 +50,7 @@ class BulkRun;
 class TForm4;
 class AlarmEventTSyncThread;
 class QEventLoop;
+class SessionControls;
 class UdpSearch;
 class UpdateTSyncThread;
 class VideoTSyncThread;
@@ -302,8 +303,11 @@ private:
     // While a firmware transfer runs, asks `question` first; true when the session may end.
     bool MayEndWhileUpdating(const QString& question);
     void StartTelnetProbe(const QString& host);
+    // Binds the controls that follow the session to its state, once.
+    void BindSessionControls();
     int m_busy = 0;
     const DeviceSession* m_panelSession = nullptr;
+    SessionControls* m_sessionControls = nullptr;
 
     // ---- Unit1_Pages.cpp: page loading and saving ------------------------------------
 public slots:
