@@ -19,6 +19,8 @@
 #include <QString>
 #include <QThread>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QHostAddress;
@@ -624,15 +626,19 @@ public slots:
 
 private:
     void UpdateReported(const QString& updateFile, const QString& message);
-    // Asks a check still running to stop and waits for it (the window is closing).
+    // Asks a check still running to stop and waits a bounded time for it (the window is
+    // closing).
     void StopUpdateTask();
     QPointer<QThread> m_updateRunning;
 
     // ---- Unit1_Video.cpp: live video and the focus measure ---------------------------
 public:
     VideoTSyncThread* VideoThread = nullptr; // the running video, or none
-    VideoShared Video;                       // the figures shared with it
-    VideoPanelWidget* VideoPanel = nullptr;  // exists while a video thread does
+    // The figures shared with it, held by the thread too: a thread left to end by itself
+    // may outlive the window.
+    std::shared_ptr<VideoShared> m_videoShared = std::make_shared<VideoShared>();
+    VideoShared& Video = *m_videoShared;
+    VideoPanelWidget* VideoPanel = nullptr; // exists while a video thread does
     QLabel* VideoStatusPanel = nullptr;
     GradientBar* SobelJvGradientProgressBar = nullptr;
     ClickLabel* SobelLabel = nullptr;
@@ -651,7 +657,8 @@ private:
     void BuildVideoControls();
     // Hands the current stream type and channel to a running video.
     void VideoStreamChanged();
-    // The window's part of the video thread's end: the idle state again.
+    // Stops the video thread, waiting a bounded time for it, and puts the window back in
+    // the idle state; also the window's part of a thread that ended by itself.
     void VideoThreadEnded();
     void KeepVideoAspect();
     int m_videoGeneration = 0;
