@@ -51,7 +51,6 @@ class TForm3;
 class BulkRun;
 class TForm4;
 class AlarmEventTSyncThread;
-class QEventLoop;
 class UdpSearch;
 class UpdateTSyncThread;
 class VideoTSyncThread;
@@ -808,15 +807,27 @@ public:
     QHash<QString, QPixmap> ImageList1;
     bool PTZReleased = true;
 
-    // A press on a command button: the start request, the wait for the release, the stop.
+    // A press on a command button sends the start request and remembers the hold; the
+    // release sends the stop. Neither waits for the other.
     void PTZDown(QPushButton* button);
     void PTZUp();
 
 private:
     void BuildPtzTab();
-    // A session that ends while a button is held ends the hold too.
+    // The held command's stop request, when a command is held (and the session is open).
+    void SendPtzStop();
+    // A session that ends while a button is held ends the hold too: no stop is sent.
     void EndPtzHold();
-    QEventLoop* m_ptzHold = nullptr;
+    // The command a held button started, what it was sent with, and whether its start
+    // request is still under way.
+    struct PtzHold {
+        QString command;
+        int channel = 0;
+        int step = 0;
+        bool starting = true;
+    };
+    std::optional<PtzHold> m_ptzHold;
+    quint64 m_ptzPresses = 0;
 
     // ---- Unit1_Channels.cpp: a recorder's digital channels and its LAN search ----------
 public:
