@@ -98,6 +98,9 @@ public:
     bool FormClose();
     // Whether the window may close now.
     bool FormCloseQuery();
+    // SIGTERM or SIGINT: nobody is there to answer, so the program ends without asking; the
+    // window closes as a close answered "yes" would, settings written.
+    void EndBySignal();
 
     // Status bar: 0 connection state, 1 session id, 2 telnet state, last: messages.
     enum class Panel { Connection = 0, SessionId = 1, Telnet = 2, Message = 3 };
@@ -201,6 +204,7 @@ private:
     QLabel* m_panels[4] = {};
     bool m_shown = false;
     bool m_closed = false;
+    bool m_endBySignal = false;
 
 public:
     // Dialogs
