@@ -269,8 +269,8 @@ int RunRenumber(CliCall& call) {
             QHostAddress(call.options.value(option)).protocol() != QAbstractSocket::IPv4Protocol)
             return Misuse(call, QStringLiteral("--%1 takes an IPv4 address").arg(option));
     }
-    ListFile::Loaded file;
-    if (!ReadListOption(call, file))
+    QList<DeviceRow> rows;
+    if (!ReadListOption(call, rows))
         return call.Usage();
 
     // The replies are matched by the hardware address of the adapter the requests leave by.
@@ -311,7 +311,7 @@ int RunRenumber(CliCall& call) {
     };
     QList<Device> devices;
     int skipped = 0;
-    for (const DeviceRow& row : file.rows) {
+    for (const DeviceRow& row : rows) {
         Device d;
         d.listed = row;
         d.entry = byMac(found, row.mac);
@@ -375,6 +375,8 @@ int RunRenumber(CliCall& call) {
                 d.outcome = Renumber::OutcomeOf(step, current);
             } catch (const ConversionError& e) {
                 d.outcome = FailedOutcome(e.message());
+            } catch (const SocketError& e) {
+                d.outcome = Renumber::OutcomeOf(e);
             }
             if (d.outcome.ok()) {
                 d.newAddress = current;

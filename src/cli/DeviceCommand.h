@@ -29,8 +29,8 @@ QCommandLineOption YesOption();
 // Whether --yes was given; false after printing that it is needed.
 bool Confirmed(const CliCall& call);
 
-// The file of --list; false after printing why it cannot be read.
-bool ReadListOption(const CliCall& call, ListFile::Loaded& file);
+// The rows of the file of --list; false after printing why it cannot be read.
+bool ReadListOption(const CliCall& call, QList<DeviceRow>& rows);
 
 // The devices of a command over several devices: every ADDR[:PORT] argument, then the rows
 // of --list FILE when `withList`, each with the login and time-out options. False after

@@ -138,6 +138,8 @@ int RunUpgrade(CliCall& call) {
             const int result = AwaitUpgradeEnd(s, p);
             progress.EndLine();
             return finish(result, QString());
+        } catch (const FileError& e) {
+            return finish(0, e.reason());
         } catch (const std::exception& e) {
             return finish(0, ErrorText(e));
         }
@@ -159,9 +161,10 @@ int RunBackup(CliCall& call) {
             call.Error() << "Ошибка скачивания (the device sent no settings)\n";
             return int(ExitRefused);
         }
-        QString error;
-        if (!WriteFileAtomically(path, settings.bytes, &error)) {
-            call.Error() << path << ": " << error << '\n';
+        try {
+            WriteFileAtomically(path, settings.bytes);
+        } catch (const FileError& e) {
+            call.Error() << e.message() << '\n'; // "PATH: reason"
             return int(ExitRefused);
         }
         call.out << "settings saved to " << path << " (" << settings.bytes.size() << " bytes)\n";
@@ -211,9 +214,10 @@ int RunLog(CliCall& call) {
             call.out << "Журнал пуст: the device log is empty, no file written\n";
             return int(ExitDone);
         }
-        QString error;
-        if (!WriteFileAtomically(path, log.FileBytes(), &error)) {
-            call.Error() << path << ": " << error << '\n';
+        try {
+            WriteFileAtomically(path, log.FileBytes());
+        } catch (const FileError& e) {
+            call.Error() << e.message() << '\n'; // "PATH: reason"
             return int(ExitRefused);
         }
         call.out << "device log saved to " << path << '\n';

@@ -1,5 +1,6 @@
 #include "session/DeviceSession.h"
 
+#include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "protocol/PasswordHash.h"
 #include "protocol/RetCode.h"
@@ -81,8 +82,8 @@ void DeviceSession::SetReadTimeoutMs(int ms) {
     SetReadTimeout(m_socket, ms);
 }
 
-bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeoutMs,
-                            int readTimeoutMs, QString* error) {
+void DeviceSession::Connect(const QString& host, quint16 port, int connectTimeoutMs,
+                            int readTimeoutMs) {
     m_host = host;
     m_port = port;
     m_sessionId = QString::fromLatin1(Packet::NoSession);
@@ -94,14 +95,14 @@ bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeou
     m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
     if (m_socket->waitForConnected(connectTimeoutMs)) {
         SetState(SessionState::Open);
-        return true;
+        return;
     }
-    *error = m_socket->error() == QAbstractSocket::SocketTimeoutError
-                 ? QStringLiteral("Connect timed out.")
-                 : m_socket->errorString();
+    const QString reason = m_socket->error() == QAbstractSocket::SocketTimeoutError
+                               ? QStringLiteral("Connect timed out.")
+                               : m_socket->errorString();
     m_socket->abort();
     SetState(SessionState::Idle);
-    return false;
+    throw SocketError(reason);
 }
 
 void DeviceSession::Disconnect() {

@@ -193,7 +193,7 @@ void TForm1::PTZDown(QPushButton* button) {
         LogStatusBar(PtzResultText(command, ret));
     } catch (const std::exception& e) {
         m_ptzHold = nullptr;
-        ExchangeFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }
 
