@@ -152,8 +152,8 @@ int RunRenumber(CliCall& call) {
             QHostAddress(call.options.value(option)).protocol() != QAbstractSocket::IPv4Protocol)
             return Misuse(call, QStringLiteral("--%1 takes an IPv4 address").arg(option));
     }
-    ListFile::Loaded file;
-    if (!ReadListOption(call, file))
+    QList<DeviceRow> rows;
+    if (!ReadListOption(call, rows))
         return call.Usage();
 
     // The replies are matched by the hardware address of the adapter the requests leave by.

@@ -106,9 +106,11 @@ void AlarmEventTSyncThread::run() {
     // Created here, so that its socket belongs to this thread; no hooks: nothing is logged.
     DeviceSession session;
     try {
-        QString error;
-        if (!session.Connect(Host, Port, ConnectTimeout, ReadTimeout, &error))
-            throw ExchangeError(QStringLiteral("Нет подключения"));
+        try {
+            session.Connect(Host, Port, ConnectTimeout, ReadTimeout);
+        } catch (const SocketError&) {
+            throw SocketError(QStringLiteral("Нет подключения")); // what the status says
+        }
         SetStatus(QStringLiteral("Подключено"));
         int polls = 0;
         const AlarmListenEnd end = ListenAlarms(

@@ -7,6 +7,7 @@
 #include "media/VideoOutput.h"
 #include "media/VideoShared.h"
 #include "media/ZoomPan.h"
+#include "protocol/Errors.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -166,14 +167,15 @@ void VideoTSyncThread::run() {
                 QElapsedTimer took;
                 took.start();
                 const QString path = DatedFileName(true, QStringLiteral("jpg"), HardWare, CloudID);
-                QString error;
-                if (SaveFrameJpeg(p, path, &error)) {
+                try {
+                    SaveFrameJpeg(p, path);
                     shared.PhotoRequested.store(false);
                     Hook(QStringLiteral("JPG time = ") + QString::number(took.elapsed()) +
                          QStringLiteral("ms"));
                     emit photoSaved(path);
-                } else {
-                    emit photoFailed(error);
+                } catch (const MessageError& e) {
+                    // Left requested: the next picture is tried.
+                    emit photoFailed(e.message());
                     Hook(QStringLiteral("JPG not encode"));
                 }
             }

@@ -1,5 +1,6 @@
 #include "session/DeviceSession.h"
 
+#include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "protocol/PasswordHash.h"
 #include "protocol/RetCode.h"
@@ -84,8 +85,8 @@ void DeviceSession::SetReadTimeoutMs(int ms) {
     SetReadTimeout(m_socket, ms);
 }
 
-bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeoutMs,
-                            int readTimeoutMs, QString* error) {
+void DeviceSession::Connect(const QString& host, quint16 port, int connectTimeoutMs,
+                            int readTimeoutMs) {
     m_host = host;
     m_port = port;
     m_sessionId = QString::fromLatin1(Packet::NoSession);
@@ -95,23 +96,23 @@ bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeou
     m_closing = false;
     SetState(SessionState::Connecting);
     m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
-    if (WaitConnected(connectTimeoutMs, error)) {
+    const QString reason = WaitConnected(connectTimeoutMs);
+    if (reason.isEmpty()) {
         SetState(SessionState::Open);
-        return true;
+        return;
     }
     m_socket->abort();
     SetState(SessionState::Idle);
-    return false;
+    throw SocketError(reason);
 }
 
-bool DeviceSession::WaitConnected(int timeoutMs, QString* error) {
+QString DeviceSession::WaitConnected(int timeoutMs) {
     if (!StoppableThread()) {
         if (m_socket->waitForConnected(timeoutMs))
-            return true;
-        *error = m_socket->error() == QAbstractSocket::SocketTimeoutError
-                     ? QStringLiteral("Connect timed out.")
-                     : m_socket->errorString();
-        return false;
+            return QString();
+        return m_socket->error() == QAbstractSocket::SocketTimeoutError
+                   ? QStringLiteral("Connect timed out.")
+                   : m_socket->errorString();
     }
     // A worker waits in an event loop of its own that looks for a stop every StopPollMs: a
     // shorter waitForConnected would give the attempt up.
@@ -135,14 +136,12 @@ bool DeviceSession::WaitConnected(int timeoutMs, QString* error) {
     if (!stopped && waiting())
         loop.exec();
     if (m_socket->state() == QAbstractSocket::ConnectedState)
-        return true;
+        return QString();
     if (stopped)
-        *error = ExchangeStopped().message();
-    else if (waiting())
-        *error = QStringLiteral("Connect timed out.");
-    else
-        *error = m_socket->errorString();
-    return false;
+        return ExchangeStopped().message();
+    if (waiting())
+        return QStringLiteral("Connect timed out.");
+    return m_socket->errorString();
 }
 
 void DeviceSession::Disconnect() {

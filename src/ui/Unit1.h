@@ -271,6 +271,18 @@ public slots:
     void SelectInterfacesChange(int index);
 
 public:
+    // ---- Unit1_Failures.cpp: how every failure is shown ------------------------------
+    // Whether the session goes with a failure (a broken exchange leaves the device in an
+    // unknown state) or stays (nothing was sent, or only a file on this PC failed).
+    enum class FailureEffect { SessionStays, SessionEnds };
+    // The one way a caught failure is shown: ends the session when `effect` says so,
+    // restores the normal cursor and shows one error box: `headline` with the error's
+    // detail for the user on the next line, or without a headline the error's message.
+    // `button` names the box's single button ("Yes" for the page loader's box).
+    void ShowFailure(const std::exception& error, FailureEffect effect,
+                     const QString& headline = QString(), const QString& button = QString());
+
+public:
     // ---- Unit1_Session.cpp: opening, keeping and closing the device session --------
 public slots:
     void TableDblClick();
@@ -284,14 +296,6 @@ public:
     TableString& SessionDevice() { return m_sessionDevice; }
     // The session id text of status panel 1.
     QString SessionText() const { return PanelText(1); }
-    // Ends the session after a failed exchange: disconnect, normal cursor, the message
-    // (with what the device did, when it kept the line busy without answering).
-    void ExchangeFailed(const QString& message = QStringLiteral("Ошибка обмена"),
-                        const QString& button = QString());
-    void ExchangeFailed(const std::exception& error,
-                        const QString& message = QStringLiteral("Ошибка обмена"));
-    // The same with the single "Yes" button the page loader's box has.
-    void LoadFailed(const std::exception& error);
     // Restores the normal cursor if the hourglass is shown.
     void NormalCursor();
     void BusyCursor();

@@ -74,7 +74,7 @@ void TForm1::ChangePasswordBulk() {
         login.connectTimeoutMs = WholeNumber(EditTCP_ConnectTimeout);
         login.readTimeoutMs = WholeNumber(EditTCP_ReadTimeout);
     } catch (const ConversionError& e) {
-        prompts().Message(this, Prompts::Error, e.message());
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
     const QString user = User->text();
@@ -97,8 +97,7 @@ void TForm1::ChangePasswordBulk() {
         } catch (const ConversionError& e) {
             const DeviceRow cells = TableStrings->Cells(row);
             run.Result(row, cells.ip + u':' + cells.port, FailedOutcome(e.message()));
-            NormalCursor();
-            prompts().Message(this, Prompts::Error, e.message());
+            ShowFailure(e, FailureEffect::SessionStays);
             return;
         }
         const DeviceOutcome outcome = RunOnDevice(

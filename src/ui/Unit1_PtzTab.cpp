@@ -189,7 +189,7 @@ void TForm1::PTZDown(QPushButton* button) {
     } catch (const std::exception& e) {
         if (press == m_ptzPresses)
             m_ptzHold.reset();
-        ExchangeFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
         return;
     }
     // A later press, or the session's end, has taken the hold over meanwhile.
@@ -215,7 +215,7 @@ void TForm1::SendPtzStop() {
         const QString ret = SendPtz(*Session, hold->command, hold->channel, hold->step, false);
         LogStatusBar(PtzResultText(hold->command, ret));
     } catch (const std::exception& e) {
-        ExchangeFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }
 

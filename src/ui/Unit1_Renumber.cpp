@@ -37,7 +37,7 @@ void TForm1::AutorenumButtonClick() {
         p = Renumber::MakePlan(StartIP->text(), Submask->text(), GateWay->text(), int(rows.size()),
                                skipped);
     } catch (const ConversionError& e) {
-        prompts().Message(this, Prompts::Error, e.message());
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
     if (const QString refusal = Renumber::PlanRefusal(p); !refusal.isEmpty()) {
@@ -80,12 +80,6 @@ void TForm1::AutorenumButtonClick() {
                 localAddress, [] { QCoreApplication::processEvents(); });
             const DeviceOutcome outcome = Renumber::OutcomeOf(step, current);
             run.Result(row, address, outcome);
-            if (!step.error.isEmpty()) {
-                // The socket cannot be had: no other device would fare better.
-                NormalCursor();
-                prompts().Message(this, Prompts::Error, step.error);
-                return;
-            }
             if (!step.ret) {
                 NormalCursor();
                 prompts().Message(this, Prompts::Error, outcome.text);
@@ -108,8 +102,12 @@ void TForm1::AutorenumButtonClick() {
             }
         } catch (const ConversionError& e) {
             run.Result(row, address, FailedOutcome(e.message()));
-            NormalCursor();
-            prompts().Message(this, Prompts::Error, e.message());
+            ShowFailure(e, FailureEffect::SessionStays);
+            return;
+        } catch (const SocketError& e) {
+            // The socket cannot be had: no other device would fare better.
+            run.Result(row, address, Renumber::OutcomeOf(e));
+            ShowFailure(e, FailureEffect::SessionStays);
             return;
         }
         run.EndDevice();

@@ -34,30 +34,6 @@ void TForm1::NormalCursor() {
     }
 }
 
-void TForm1::ExchangeFailed(const QString& message, const QString& button) {
-    Session->Disconnect();
-    NormalCursor();
-    prompts().Message(this, Prompts::Error, message, QString(), button);
-}
-
-namespace {
-
-// The message of a failed exchange, with what the device did when it kept the line busy.
-QString FailureText(const std::exception& error, const QString& message) {
-    const auto* deadline = dynamic_cast<const ExchangeDeadlineError*>(&error);
-    return deadline ? message + QStringLiteral("\r\n") + deadline->UserDetail() : message;
-}
-
-} // namespace
-
-void TForm1::ExchangeFailed(const std::exception& error, const QString& message) {
-    ExchangeFailed(FailureText(error, message));
-}
-
-void TForm1::LoadFailed(const std::exception& error) {
-    ExchangeFailed(FailureText(error, QStringLiteral("Ошибка обмена")), QStringLiteral("Yes"));
-}
-
 bool TForm1::MayEndWhileUpdating(const QString& question) {
     if (Session->State() != SessionState::Transferring)
         return true;
@@ -93,7 +69,7 @@ void TForm1::TableDblClick() {
             return;
         target = TargetOf(TableStrings->Entry(ActiveIndex));
     } catch (const ConversionError& e) {
-        prompts().Message(this, Prompts::Error, e.message());
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
     int matches = 0;
@@ -125,10 +101,10 @@ void TForm1::TableDblClick() {
     }
 
     // The connection panel follows the session's state from here on.
-    QString error;
-    if (!Session->Connect(target.host, target.port, connectTimeout, readTimeout, &error)) {
-        NormalCursor();
-        prompts().Message(this, Prompts::Error, QStringLiteral("Нет подключения!"));
+    try {
+        Session->Connect(target.host, target.port, connectTimeout, readTimeout);
+    } catch (const SocketError& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Нет подключения!"));
         return;
     }
     IdTCPClientConnected();
@@ -236,7 +212,7 @@ void TForm1::IdTCPClientConnected() {
         if (CheckStartVideoOnConnect->isChecked() && !VideoThread)
             StartVideoTask();
     } catch (const std::exception& e) {
-        ExchangeFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }
 
@@ -264,7 +240,7 @@ void TForm1::TimerKeepAliveTimer() {
             prompts().Message(this, Prompts::Error, QStringLiteral("Соединение отсутствует!"));
         }
     } catch (const std::exception& e) {
-        ExchangeFailed(e, QStringLiteral("Ошибка обмена!"));
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена!"));
     }
 }
 

@@ -66,10 +66,8 @@ private slots:
         sim.device(c).setFaults(FaultsOf("delay=300")); // last in, first in the list
         VERIFY_STARTS(sim);
         const QString list = dir.filePath("devices.csv");
-        QString error;
-        QVERIFY(ListFile::Write(
-            list, {{"127.0.0.183", QString::number(sim.device(c).tcpPort()), "", "", "Склад"}},
-            &error));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(
+            list, {{"127.0.0.183", QString::number(sim.device(c).tcpPort()), "", "", "Склад"}}));
 
         // Usage errors change nothing.
         const QStringList base = {"passwd", Target(sim, a), "--password", "old"};

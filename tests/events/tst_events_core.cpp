@@ -266,9 +266,8 @@ private slots:
 
     void ptzOverASession() {
         DeviceSession s;
-        QString error;
-        QVERIFY(s.Connect(sim.device(camera).address().toString(), sim.device(camera).tcpPort(),
-                          3000, 3000, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(s.Connect(sim.device(camera).address().toString(),
+                                              sim.device(camera).tcpPort(), 3000, 3000));
         QVERIFY(IsSuccess(OpenLogin(s, "admin", "pw").ret));
         const QString start = SendPtz(s, "FocusFar", 0, 5, true);
         const QString stop = SendPtz(s, "FocusFar", 0, 5, false);

@@ -222,8 +222,7 @@ private slots:
             rows << DeviceRow{sim.device(i).address().toString(), "34567",
                               sim.device(i).setup().mac, "", ""};
         const QString list = home.filePath("renumber.csv");
-        QString error;
-        QVERIFY2(ListFile::Write(list, rows, &error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(list, rows));
 
         auto run = [&](const QStringList& args, int* status) {
             QProcess cli;
