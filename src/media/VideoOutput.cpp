@@ -40,6 +40,8 @@ VideoOutput::~VideoOutput() {
 void VideoOutput::Open(quintptr nativeWindow) {
     // The panel's window belongs to the toolkit: SDL must neither own nor resize it.
     SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    // The program handles its own end: SDL must not take SIGINT and SIGTERM for itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw MessageError(QStringLiteral("gWindow not create"));
     m_sdl = true;

@@ -8,6 +8,7 @@
 #include "media/VideoShared.h"
 #include "media/ZoomPan.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -47,8 +48,10 @@ bool KeyFrame(const AVFrame* p) {
 VideoTSyncThread::VideoTSyncThread(QObject* parent) : QThread(parent) {}
 
 VideoTSyncThread::~VideoTSyncThread() {
+    // Its owner deletes it once it has ended. One deleted while it runs gets a bounded
+    // moment to end: its waits on the device look for the request every StopPollMs.
     requestInterruption();
-    wait();
+    wait(QDeadlineTimer(10 * StopPollMs));
 }
 
 void VideoTSyncThread::SetStream(const QString& streamType, int channel) {

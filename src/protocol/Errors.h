@@ -55,6 +55,13 @@ private:
     int m_strayPackets;
 };
 
+// A worker thread was asked to stop (QThread::requestInterruption) while it waited on a
+// connection: the wait ended early. Nothing to tell anyone: the thread is ending.
+class ExchangeStopped : public ExchangeError {
+public:
+    ExchangeStopped() : ExchangeError(QStringLiteral("Stopped")) {}
+};
+
 // The text of whichever of the two errors was raised, for catch blocks that treat them alike.
 QString ErrorText(const std::exception& e);
 

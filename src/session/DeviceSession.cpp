@@ -4,8 +4,11 @@
 #include "protocol/PasswordHash.h"
 #include "protocol/RetCode.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QScopedValueRollback>
 #include <QTcpSocket>
+#include <QTimer>
 
 DeviceSession::DeviceSession(QObject* parent)
     : QObject(parent), m_socket(new QTcpSocket(this)),
@@ -92,15 +95,53 @@ bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeou
     m_closing = false;
     SetState(SessionState::Connecting);
     m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
-    if (m_socket->waitForConnected(connectTimeoutMs)) {
+    if (WaitConnected(connectTimeoutMs, error)) {
         SetState(SessionState::Open);
         return true;
     }
-    *error = m_socket->error() == QAbstractSocket::SocketTimeoutError
-                 ? QStringLiteral("Connect timed out.")
-                 : m_socket->errorString();
     m_socket->abort();
     SetState(SessionState::Idle);
+    return false;
+}
+
+bool DeviceSession::WaitConnected(int timeoutMs, QString* error) {
+    if (!StoppableThread()) {
+        if (m_socket->waitForConnected(timeoutMs))
+            return true;
+        *error = m_socket->error() == QAbstractSocket::SocketTimeoutError
+                     ? QStringLiteral("Connect timed out.")
+                     : m_socket->errorString();
+        return false;
+    }
+    // A worker waits in an event loop of its own that looks for a stop every StopPollMs: a
+    // shorter waitForConnected would give the attempt up.
+    const QDeadlineTimer deadline(timeoutMs);
+    bool stopped = false;
+    QEventLoop loop;
+    QTimer poll;
+    connect(m_socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    connect(m_socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        stopped = StopRequested();
+        if (stopped || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(StopPollMs);
+    stopped = StopRequested();
+    const auto waiting = [this] {
+        const QAbstractSocket::SocketState s = m_socket->state();
+        return s == QAbstractSocket::HostLookupState || s == QAbstractSocket::ConnectingState;
+    };
+    if (!stopped && waiting())
+        loop.exec();
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        return true;
+    if (stopped)
+        *error = ExchangeStopped().message();
+    else if (waiting())
+        *error = QStringLiteral("Connect timed out.");
+    else
+        *error = m_socket->errorString();
     return false;
 }
 

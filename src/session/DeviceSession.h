@@ -36,7 +36,8 @@ public:
     void SetReadTimeoutMs(int ms);
 
     // Connects (the connected() signal is emitted inside the call). False with the
-    // network layer's message when the device cannot be reached in time.
+    // network layer's message when the device cannot be reached in time. On a worker
+    // thread the wait ends early when the thread is asked to stop (see StopPollMs).
     bool Connect(const QString& host, quint16 port, int connectTimeoutMs, int readTimeoutMs,
                  QString* error);
     // Closes the connection; disconnected() follows when it was open.
@@ -85,6 +86,7 @@ signals:
     void connectionLost();
 
 private:
+    bool WaitConnected(int timeoutMs, QString* error);
     void SetState(SessionState state);
     void ReportLossLater();
     QTcpSocket* m_socket;

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QThread>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QHostAddress;
@@ -49,7 +51,7 @@ class TForm3;
 class BulkRun;
 class TForm4;
 class AlarmEventTSyncThread;
-class QEventLoop;
+class SessionControls;
 class UdpSearch;
 class UpdateTSyncThread;
 class VideoTSyncThread;
@@ -97,6 +99,9 @@ public:
     bool FormClose();
     // Whether the window may close now.
     bool FormCloseQuery();
+    // SIGTERM or SIGINT: nobody is there to answer, so the program ends without asking; the
+    // window closes as a close answered "yes" would, settings written.
+    void EndBySignal();
 
     // Status bar: 0 connection state, 1 session id, 2 telnet state, last: messages.
     enum class Panel { Connection = 0, SessionId = 1, Telnet = 2, Message = 3 };
@@ -200,6 +205,7 @@ private:
     QLabel* m_panels[4] = {};
     bool m_shown = false;
     bool m_closed = false;
+    bool m_endBySignal = false;
 
 public:
     // Dialogs
@@ -302,8 +308,11 @@ private:
     // While a firmware transfer runs, asks `question` first; true when the session may end.
     bool MayEndWhileUpdating(const QString& question);
     void StartTelnetProbe(const QString& host);
+    // Binds the controls that follow the session to its state, once.
+    void BindSessionControls();
     int m_busy = 0;
     const DeviceSession* m_panelSession = nullptr;
+    SessionControls* m_sessionControls = nullptr;
 
     // ---- Unit1_Pages.cpp: page loading and saving ------------------------------------
 public slots:
@@ -624,15 +633,19 @@ public slots:
 
 private:
     void UpdateReported(const QString& updateFile, const QString& message);
-    // Asks a check still running to stop and waits for it (the window is closing).
+    // Asks a check still running to stop and waits a bounded time for it (the window is
+    // closing).
     void StopUpdateTask();
     QPointer<QThread> m_updateRunning;
 
     // ---- Unit1_Video.cpp: live video and the focus measure ---------------------------
 public:
     VideoTSyncThread* VideoThread = nullptr; // the running video, or none
-    VideoShared Video;                       // the figures shared with it
-    VideoPanelWidget* VideoPanel = nullptr;  // exists while a video thread does
+    // The figures shared with it, held by the thread too: a thread left to end by itself
+    // may outlive the window.
+    std::shared_ptr<VideoShared> m_videoShared = std::make_shared<VideoShared>();
+    VideoShared& Video = *m_videoShared;
+    VideoPanelWidget* VideoPanel = nullptr; // exists while a video thread does
     QLabel* VideoStatusPanel = nullptr;
     GradientBar* SobelJvGradientProgressBar = nullptr;
     ClickLabel* SobelLabel = nullptr;
@@ -651,7 +664,8 @@ private:
     void BuildVideoControls();
     // Hands the current stream type and channel to a running video.
     void VideoStreamChanged();
-    // The window's part of the video thread's end: the idle state again.
+    // Stops the video thread, waiting a bounded time for it, and puts the window back in
+    // the idle state; also the window's part of a thread that ended by itself.
     void VideoThreadEnded();
     void KeepVideoAspect();
     int m_videoGeneration = 0;
@@ -801,15 +815,27 @@ public:
     QHash<QString, QPixmap> ImageList1;
     bool PTZReleased = true;
 
-    // A press on a command button: the start request, the wait for the release, the stop.
+    // A press on a command button sends the start request and remembers the hold; the
+    // release sends the stop. Neither waits for the other.
     void PTZDown(QPushButton* button);
     void PTZUp();
 
 private:
     void BuildPtzTab();
-    // A session that ends while a button is held ends the hold too.
+    // The held command's stop request, when a command is held (and the session is open).
+    void SendPtzStop();
+    // A session that ends while a button is held ends the hold too: no stop is sent.
     void EndPtzHold();
-    QEventLoop* m_ptzHold = nullptr;
+    // The command a held button started, what it was sent with, and whether its start
+    // request is still under way.
+    struct PtzHold {
+        QString command;
+        int channel = 0;
+        int step = 0;
+        bool starting = true;
+    };
+    std::optional<PtzHold> m_ptzHold;
+    quint64 m_ptzPresses = 0;
 
     // ---- Unit1_Channels.cpp: a recorder's digital channels and its LAN search ----------
 public:

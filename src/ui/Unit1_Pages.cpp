@@ -44,6 +44,9 @@ void TForm1::TCP_UpdatePages() {
         SaveParamButton->setEnabled(ActivePage() == PageKind::Network && !TableStrings->IsEmpty());
         return;
     }
+    // A firmware transfer holds the connection: the page shows what it has until it ends.
+    if (Session->State() == SessionState::Transferring)
+        return;
     BusyCursor();
     PageControl1->repaint();
     const PageKind page = ActivePage();
@@ -105,7 +108,8 @@ void TForm1::LanguagesLoaded(const QStringList& languages) {
 void TForm1::SaveParamButtonClick() {
     BusyCursor();
     if (!SessionOpen()) {
-        if (ActivePage() == PageKind::Network && !HttpPort->text().isEmpty())
+        if (ActivePage() == PageKind::Network && ActiveIndex >= 0 &&
+            ActiveIndex < TableStrings->Count() && FoundBySearch(TableStrings->Entry(ActiveIndex)))
             UdpNetworkSave();
         NormalCursor();
         return;

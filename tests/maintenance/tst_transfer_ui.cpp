@@ -173,6 +173,69 @@ private slots:
         QCOMPARE(f.PanelText(3), answer == 0 ? QString() : QString("Обновление выполнено успешно"));
     }
 
+    // While a firmware transfer holds the connection, every command that would exchange on
+    // it is disabled and a page shown loads nothing; afterwards each gets back what it was
+    // (the session itself ends with the upgrade, the runs over the list do not).
+    void commandsWaitForTheTransfer() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.145,tcp=0");
+        sim.device(d).setFaults(FaultsOf("upgrade-reports=10:20:30:515,upgrade-interval=150"));
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        OpenSession(f, sim, d, f.TabSheet1);
+        QList<QWidget*> commands = {f.RebootButton,
+                                    f.ResetSettingsButton,
+                                    f.SetCurrentTimeButton,
+                                    f.ChangePassButton,
+                                    f.AutorenumButton,
+                                    f.GetSnapButton,
+                                    f.SaveParamButton,
+                                    f.DownloadOPLogButton,
+                                    f.DownloadSettingsButton,
+                                    f.UploadSettingsButton,
+                                    f.LocalUpgradeButton,
+                                    f.OnlineUpgradeButton,
+                                    f.DVRChannel,
+                                    f.Channel,
+                                    f.StreamType};
+        for (QPushButton* b : f.TabSheet5->findChildren<QPushButton*>())
+            commands << b;
+        QStringList enabledBefore;
+        for (QWidget* w : commands)
+            if (w->isEnabled())
+                enabledBefore << w->objectName();
+        for (const char* name : {"RebootButton", "ChangePassButton", "SaveParamButton",
+                                 "GetSnapButton", "SetCurrentTimeButton", "ResetSettingsButton"})
+            QVERIFY2(enabledBefore.contains(name), name);
+
+        QStringList enabledDuring;
+        int pageRequests = -1;
+        QObject::connect(f.Session, &DeviceSession::stateChanged, &f, [&](SessionState s) {
+            if (s != SessionState::Transferring)
+                return;
+            QTimer::singleShot(200, &f, [&] {
+                for (QWidget* w : commands)
+                    if (w->isEnabled())
+                        enabledDuring << w->objectName();
+                const int before = RequestCount(sim, "127.0.0.145");
+                f.PageControl1->setCurrentWidget(f.TabSheet2);
+                pageRequests = RequestCount(sim, "127.0.0.145") - before;
+            });
+        });
+        fake.fileAnswers << Firmware(1000);
+        QTest::mouseClick(f.LocalUpgradeButton, Qt::LeftButton);
+        QCOMPARE(f.PanelText(3), QString("Обновление выполнено успешно"));
+        QCOMPARE(enabledDuring, QStringList());
+        QCOMPARE(pageRequests, 0);
+
+        QVERIFY(!f.SessionOpen());
+        QVERIFY(f.ChangePassButton->isEnabled());
+        QVERIFY(f.AutorenumButton->isEnabled() == enabledBefore.contains("AutorenumButton"));
+        QVERIFY(!f.RebootButton->isEnabled());
+        QVERIFY(!f.SaveParamButton->isEnabled());
+    }
+
     void onlineUpgrade() {
         devsim::Simulator sim;
         const int d = AddDevice(sim, "camera,ip=127.0.0.144,tcp=0");
