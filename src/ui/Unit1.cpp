@@ -9,6 +9,7 @@
 #include "ui/BulkRun.h"
 #include "ui/DeviceGrid.h"
 #include "ui/DoubleClick.h"
+#include "ui/FleetWindowRun.h"
 #include "ui/KeyFilters.h"
 #include "ui/Prompts.h"
 #include "ui/Unit2.h"
@@ -67,6 +68,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+    // A run over the devices still going is cancelled (its BulkRun needs the widgets).
+    for (FleetWindowRun* run : findChildren<FleetWindowRun*>(Qt::FindDirectChildrenOnly))
+        delete run;
     StopVideoTask();
     StopUpdateTask();
     SetExchangeLogSink(nullptr);

@@ -95,14 +95,6 @@ void BulkRun::Result(int row, const QString& address, const DeviceOutcome& outco
         outcome.text + (result.ret ? QStringLiteral(" (Ret %1)").arg(*result.ret) : QString()));
 }
 
-void BulkRun::EndDevice() {
-    m_session.Disconnect();
-    m_row = -1;
-    m_f.SetPanelText(TForm1::Panel::SessionId, QString::fromLatin1(Packet::NoSession));
-    m_f.RenderSessionState(&m_session);
-    QCoreApplication::processEvents();
-}
-
 void BulkRun::Finished(const QString& summary) {
     m_finished = true;
     QString line = summary;
