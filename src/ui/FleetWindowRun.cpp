@@ -119,6 +119,7 @@ void FleetWindowRun::OnFinished(const FleetSummary& summary) {
     delete m_thread;
     m_thread = nullptr;
     m_runner = nullptr; // deleted by the end of its thread
+    m_f.KeepRunResults(m_targets, m_results);
     const bool whole = !summary.cancelled && !summary.stopped && !m_bulk->StopRequested();
     const QString text = whole && m_hooks.summary ? m_hooks.summary(summary) : QString();
     if (whole)

@@ -350,6 +350,7 @@ void TForm1::ConnectFrame() {
     connect(SelectInterfaces, &QComboBox::activated, this, &TForm1::SelectInterfacesChange);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(SaveLogButton, &QPushButton::clicked, this, &TForm1::SaveLogButtonClick);
+    connect(SaveResultsButton, &QPushButton::clicked, this, &TForm1::SaveResultsButtonClick);
     connect(ClearButton, &QPushButton::clicked, this, &TForm1::ClearButtonClick);
     connect(CompareButton, &QPushButton::clicked, this, &TForm1::CompareButtonClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);

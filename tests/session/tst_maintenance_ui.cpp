@@ -10,6 +10,10 @@
 #include "ui/Unit3.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -265,6 +269,21 @@ private slots:
             if (d != keeper)
                 QCOMPARE(sim.device(d).passwordHash(), PasswordHash("new"));
         QVERIFY(f.LogMemo1->toPlainText().contains(Address(sim, keeper) + " - " + notVerified));
+
+        // The results saved as JSON say the same, device by device.
+        const QString saved = home.filePath("results.json");
+        fake.fileAnswers << saved;
+        QTest::mouseClick(f.SaveResultsButton, Qt::LeftButton);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonArray report = QJsonDocument::fromJson(file.readAll()).array();
+        QCOMPARE(report.size(), 20);
+        for (int i = 0; i < 20; ++i) {
+            const QJsonObject o = report[i].toObject();
+            QCOMPARE(o["address"].toString(), QString("127.0.2.%1").arg(i + 1));
+            QCOMPARE(o["outcome"].toString(), QString(i == 6 ? "not-verified" : "done"));
+            QCOMPARE(o["verified"].toBool(), i != 6);
+        }
     }
 
     void preconditions() {
