@@ -9,6 +9,7 @@
 #include "ui/BulkRun.h"
 #include "ui/DeviceGrid.h"
 #include "ui/DoubleClick.h"
+#include "ui/FleetWindowRun.h"
 #include "ui/KeyFilters.h"
 #include "ui/Prompts.h"
 #include "ui/Unit2.h"
@@ -67,6 +68,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+    // A run over the devices still going is cancelled (its BulkRun needs the widgets).
+    for (FleetWindowRun* run : findChildren<FleetWindowRun*>(Qt::FindDirectChildrenOnly))
+        delete run;
     StopVideoTask();
     StopUpdateTask();
     SetExchangeLogSink(nullptr);
@@ -346,6 +350,7 @@ void TForm1::ConnectFrame() {
     connect(SelectInterfaces, &QComboBox::activated, this, &TForm1::SelectInterfacesChange);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(SaveLogButton, &QPushButton::clicked, this, &TForm1::SaveLogButtonClick);
+    connect(SaveResultsButton, &QPushButton::clicked, this, &TForm1::SaveResultsButtonClick);
     connect(ClearButton, &QPushButton::clicked, this, &TForm1::ClearButtonClick);
     connect(CompareButton, &QPushButton::clicked, this, &TForm1::CompareButtonClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);

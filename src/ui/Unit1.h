@@ -2,6 +2,7 @@
 
 #include "discovery/Interfaces.h"
 #include "discovery/TableString.h"
+#include "fleet/FleetTypes.h"
 #include "maintenance/Maintenance.h"
 #include "media/VideoShared.h"
 #include "pages/AlarmPage.h"
@@ -696,6 +697,10 @@ public:
     bool BulkRunning() const { return m_bulkRun != nullptr; }
     // The device row (0 = first device) a renumbering is working on, painted as connected.
     bool BulkRowShown(int ARow) const;
+    // On the Log page: the last run's results to a CSV or JSON file.
+    QPushButton* SaveResultsButton = nullptr;
+    // The results of the run that just ended (cancelled ones too), for SaveResultsButton.
+    void KeepRunResults(const QList<FleetTarget>& targets, const QList<FleetResult>& results);
 
 public slots:
     void ChangePassButtonClick();
@@ -705,6 +710,7 @@ public slots:
     void AutorenumButtonClick();
     void ResetSettingsButtonClick();
     void SetCurrentTimeButtonClick();
+    void SaveResultsButtonClick();
 
 private:
     friend class BulkRun;
@@ -723,6 +729,8 @@ private:
     // The width a result's text needs in its column.
     int ResultTextWidth(const RowResult& result) const;
     BulkRun* m_bulkRun = nullptr;
+    QList<FleetTarget> m_runTargets;
+    QList<FleetResult> m_runResults;
 
     // ---- Unit1_Firmware.cpp: firmware upgrade from a file and online -----------------
 public:

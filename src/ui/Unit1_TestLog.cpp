@@ -35,6 +35,8 @@ void TForm1::BuildLogTab() {
     row->addStretch(1);
     row->addWidget(Button2);
     row->addWidget(SaveLogButton);
+    SaveResultsButton = Named<QPushButton>("SaveResultsButton", QStringLiteral("Save Results"));
+    row->addWidget(SaveResultsButton);
     page->addLayout(row);
 }
 
