@@ -101,6 +101,8 @@ private slots:
         QFETCH(QString, sibling);
         Simulator sim;
         const int d = AddDevice(sim, device);
+        // Devices of one kind share the texts they were loaded from: a change stays with one.
+        const int twin = AddDevice(sim, QString(device).replace("127.0.0.22", "127.0.0.23"));
         VERIFY_STARTS(sim);
         SimClient c;
         QVERIFY(c.connectTo(sim.device(d)));
@@ -135,6 +137,12 @@ private slots:
         QCOMPARE(log[5].value("json").toString(), "{ \"Name\" : \"" + section +
                                                       "\", \"SessionID\" : \"" + c.session +
                                                       "\", " + kept + " }");
+
+        SimClient other;
+        QVERIFY(other.connectTo(sim.device(twin)));
+        QCOMPARE(SimClient::Ret(other.login("admin", "")), QString("100"));
+        QCOMPARE(JsonField(other.get(section), section, {}, key, {}),
+                 JsonField(first, section, {}, key, {}));
     }
 
     // What the device answers to requests it cannot or will not serve.

@@ -128,6 +128,7 @@ QString Simulator::DefaultFixturesDir() {
 
 void Simulator::setFixturesDir(const QString& dir) {
     m_fixtures = dir;
+    m_stores.clear();
 }
 
 int Simulator::addDevice(const DeviceSetup& setup, QString* error) {
@@ -142,17 +143,24 @@ int Simulator::addDevice(const DeviceSetup& setup, QString* error) {
             *error = QStringLiteral("unknown device kind '%1'").arg(setup.kind);
         return -1;
     }
-    SectionStore store;
-    const QDir root(QDir(m_fixtures).filePath(QStringLiteral("devsim")));
-    for (const QString& dir : kindDirs)
-        if (!store.loadDir(root.filePath(dir), error))
-            return -1;
-    for (const QString& dir : setup.fixtureDirs) {
-        const QString path = QDir(dir).exists() ? dir : root.filePath(dir);
-        if (!store.loadDir(path, error))
-            return -1;
+    // Devices of one kind and texts share what was read (a copy of a store shares its
+    // sections until a device changes one), so a thousand devices read the files once.
+    const QString key = setup.kind + u'\n' + setup.fixtureDirs.join(u'\n');
+    auto cached = m_stores.constFind(key);
+    if (cached == m_stores.constEnd()) {
+        SectionStore store;
+        const QDir root(QDir(m_fixtures).filePath(QStringLiteral("devsim")));
+        for (const QString& dir : kindDirs)
+            if (!store.loadDir(root.filePath(dir), error))
+                return -1;
+        for (const QString& dir : setup.fixtureDirs) {
+            const QString path = QDir(dir).exists() ? dir : root.filePath(dir);
+            if (!store.loadDir(path, error))
+                return -1;
+        }
+        cached = m_stores.insert(key, store);
     }
-    m_devices.push_back(std::make_unique<SimDevice>(setup, std::move(store)));
+    m_devices.push_back(std::make_unique<SimDevice>(setup, *cached));
     return int(m_devices.size()) - 1;
 }
 

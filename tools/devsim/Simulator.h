@@ -4,6 +4,7 @@
 #include "RequestLog.h"
 #include "SimDevice.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -49,6 +50,7 @@ public:
 private:
     class Thread;
     QString m_fixtures;
+    QHash<QString, SectionStore> m_stores; // the texts read, by kind and extra folders
     std::vector<std::unique_ptr<SimDevice>> m_devices;
     RequestLog m_log;
     std::unique_ptr<Thread> m_thread;
