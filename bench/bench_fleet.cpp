@@ -474,28 +474,25 @@ int main(int argc, char* argv[]) {
               << (f.note.isEmpty() ? QString() : QStringLiteral("  ") + f.note) << '\n';
 
     if (fleets.size() > 1) {
-        Out() << "\nGrowth from " << small << " to " << devices << " devices (wall time ratio; "
-              << QString::number(double(devices) / small, 'f', 1) << " would be linear)\n";
+        Out() << "\nGrowth from " << small << " to " << devices << " devices: wall time ratio ("
+              << QString::number(double(devices) / small, 'f', 1)
+              << " would be linear), and the time each further device adds, without the tool's "
+                 "fixed start\n";
         for (const QString& op : ops)
             for (const int parallel : parallels) {
                 const Figure* big = find(op, devices, parallel);
                 const Figure* little = find(op, small, parallel);
-                if (!big || !little)
+                if (!big || !little || big->devices == little->devices)
                     continue;
-                if (big->devices != devices || little->devices != small) {
-                    Out() << "  " << op.leftJustified(9) << " --parallel "
-                          << QString::number(parallel).rightJustified(3) << ": capped, per device "
-                          << QString::number(1000 * big->median() / big->devices, 'f', 1)
-                          << " ms against "
-                          << QString::number(1000 * little->median() / little->devices, 'f', 1)
-                          << " ms\n";
-                    continue;
-                }
                 Out() << "  " << op.leftJustified(9) << " --parallel "
                       << QString::number(parallel).rightJustified(3) << ": "
-                      << QString::number(little->median(), 'f', 2) << " s -> "
-                      << QString::number(big->median(), 'f', 2) << " s, x"
-                      << QString::number(big->median() / little->median(), 'f', 2) << '\n';
+                      << QString::number(little->median(), 'f', 2) << " s (" << little->devices
+                      << ") -> " << QString::number(big->median(), 'f', 2) << " s (" << big->devices
+                      << "), x" << QString::number(big->median() / little->median(), 'f', 2) << ", "
+                      << QString::number(1000 * (big->median() - little->median()) /
+                                             (big->devices - little->devices),
+                                         'f', 2)
+                      << " ms per further device\n";
             }
     }
 
