@@ -62,34 +62,6 @@ bool ReadListOption(const CliCall& call, ListFile::Loaded& file) {
     return false;
 }
 
-bool ReadDeviceList(CliCall& call, QList<CliDevice>& devices, bool withList) {
-    QStringList addresses = call.arguments;
-    call.arguments.clear();
-    if (withList && call.options.isSet(QStringLiteral("list"))) {
-        ListFile::Loaded file;
-        if (!ReadListOption(call, file))
-            return false;
-        for (const DeviceRow& row : file.rows)
-            addresses << row.ip + u':' + row.port;
-    }
-    if (addresses.isEmpty()) {
-        call.Error() << "no device given\n";
-        return false;
-    }
-    for (const QString& address : addresses) {
-        CliCall one{call.command, call.options, {address}, call.out, call.err};
-        CliDevice d;
-        if (!ReadDeviceTarget(one, d))
-            return false;
-        if (d.host.isEmpty()) {
-            call.Error() << "'" << address << "' is not ADDR[:PORT]\n";
-            return false;
-        }
-        devices << d;
-    }
-    return true;
-}
-
 namespace {
 
 // Connects and runs `body` on the connection, then disconnects; a refused connection or a

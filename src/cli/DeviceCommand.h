@@ -32,11 +32,6 @@ bool Confirmed(const CliCall& call);
 // The file of --list; false after printing why it cannot be read.
 bool ReadListOption(const CliCall& call, ListFile::Loaded& file);
 
-// The devices of a command over several devices: every ADDR[:PORT] argument, then the rows
-// of --list FILE when `withList`, each with the login and time-out options. False after
-// printing why (the command then returns ExitUsage).
-bool ReadDeviceList(CliCall& call, QList<CliDevice>& devices, bool withList = true);
-
 // Connects, logs in and runs `work` on the open session, then disconnects. A refused
 // connection or login, or a failed exchange, is printed and gives ExitRefused; otherwise
 // the status `work` returns.

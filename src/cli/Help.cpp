@@ -12,7 +12,7 @@ const char* const About =
 
 const char* const ExitStatus =
     "0 done, 1 the device or the network refused, 2 bad usage, 3 some of several devices "
-    "failed.";
+    "failed or a change was not verified.";
 
 struct ToolOption {
     const char* names;

@@ -1,76 +1,25 @@
 // snapshot and focus: the live-video code of the program, without its window.
 #include "cli/DeviceCommand.h"
+#include "cli/FleetRun.h"
 
 #include "maintenance/Snapshots.h"
-#include "media/FocusMeasure.h"
-#include "media/MonitorConnection.h"
+#include "media/FocusAudit.h"
 #include "media/VideoDecoder.h"
 #include "media/VideoShared.h"
 #include "protocol/Errors.h"
-#include "protocol/PasswordHash.h"
 #include "protocol/RetCode.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QThread>
 
-#include <atomic>
-
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 namespace {
 
 QCommandLineOption ChannelOption() {
     return {QStringLiteral("channel"), QStringLiteral("channel, 1 = the first"),
             QStringLiteral("N"), QStringLiteral("1")};
-}
-
-struct FocusReport {
-    CliDevice address;
-    QString codec;
-    int width = 0;
-    int height = 0;
-    QList<int> values;
-    QString error;
-};
-
-// Logs in like the video window, then decodes for `seconds` and measures every picture.
-void Probe(const MonitorTarget& target, double seconds, FocusReport& report) {
-    try {
-        MonitorConnection connection;
-        connection.Open(target);
-        VideoDecoder decoder;
-        decoder.Open();
-        FocusWork work;
-        const auto measure = [&](const AVFrame* picture, int) {
-            report.values << FocusMeasure(picture->data[0], picture->linesize[0], picture->height,
-                                          work);
-        };
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 until = qint64(seconds * 1000);
-        const auto due = [&] { return clock.elapsed() >= until; };
-        while (!due()) {
-            const QByteArray payload = connection.ReadPacket(due);
-            decoder.Feed(payload.constData(), payload.size(), measure);
-        }
-        decoder.Flush(measure);
-        report.codec = decoder.CodecName();
-        report.width = decoder.Width();
-        report.height = decoder.Height();
-        connection.Close();
-    } catch (const std::exception& e) {
-        report.error = ErrorText(e);
-    }
-}
-
-QString AddressText(const CliDevice& a) {
-    return a.host + u':' + QString::number(a.port);
 }
 
 int RunSnapshot(CliCall& call) {
@@ -99,95 +48,71 @@ int RunSnapshot(CliCall& call) {
 
 int RunFocus(CliCall& call) {
     QString stream;
-    QString format;
     int channel = 1;
+    FleetCall fleet;
     if (!call.ChoiceOption(QStringLiteral("stream"), {"main", "sub"}, &stream) ||
-        !call.ChoiceOption(QStringLiteral("format"), {"text", "json"}, &format) ||
-        !call.IntOption(QStringLiteral("channel"), &channel, 1))
+        !call.IntOption(QStringLiteral("channel"), &channel, 1) ||
+        !ReadFleetOptions(call, fleet, {"text", "json"}))
         return ExitUsage;
     bool secondsOk = false;
     const double seconds = call.options.value(QStringLiteral("seconds")).toDouble(&secondsOk);
     if (!secondsOk || seconds <= 0 || seconds > 3600)
         return call.BadOption(QStringLiteral("seconds"));
-
-    // The login and time-out options, the same for every device.
-    CliDevice options;
-    CliCall any{call.command, call.options, {QStringLiteral("0.0.0.0")}, call.out, call.err};
-    if (!ReadDeviceTarget(any, options))
-        return ExitUsage;
     // The devices: the addresses given, then those of the list file.
-    QList<CliDevice> devices;
-    if (!ReadDeviceList(call, devices))
-        return ExitUsage;
-
-    MonitorTarget base;
-    base.channel = channel - 1;
-    base.connectTimeout = options.connectTimeout;
-    base.readTimeout = options.readTimeout;
-    base.user = options.user;
-    base.passHash = PasswordHash(options.password);
-    base.streamType =
-        stream == QLatin1String("main") ? QStringLiteral("Main") : QStringLiteral("Extra1");
+    QList<FleetTarget> targets;
+    if (!ReadFleetTargets(call, fleet, targets))
+        return call.Usage();
 
     QuietMediaLog();
-    // Several devices at once (each waits on its own connection), as many as there are
-    // processors to decode with.
-    QList<FocusReport> reports(devices.size());
-    std::atomic<qsizetype> next{0};
-    const int workers = int(qMin<qsizetype>(devices.size(), qMax(2, QThread::idealThreadCount())));
-    QList<QThread*> threads;
-    for (int w = 0; w < workers; ++w) {
-        threads << QThread::create([&] {
-            for (qsizetype i = next++; i < devices.size(); i = next++) {
-                MonitorTarget t = base;
-                t.host = devices[i].host;
-                t.port = devices[i].port;
-                reports[i].address = devices[i];
-                Probe(t, seconds, reports[i]);
-            }
-        });
-        threads.last()->start();
-    }
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
+    FocusAuditSettings settings;
+    settings.seconds = seconds;
+    settings.channel = channel - 1;
+    settings.streamType =
+        stream == QLatin1String("main") ? QStringLiteral("Main") : QStringLiteral("Extra1");
+    const std::unique_ptr<FleetOperation> op = FocusAuditOperation(settings);
 
-    int status = ExitDone;
     const int precision = 5; // the precision track bar's default: the label's lower end
-    for (const FocusReport& r : reports) {
-        if (!r.error.isEmpty()) {
-            call.Error() << AddressText(r.address) << ": " << r.error << '\n';
-            status = ExitRefused;
-        }
-        if (format == QLatin1String("json")) {
+    const auto row = [&](const FleetTarget& t, const FleetResult& r) {
+        const QString error =
+            r.extra.value(QStringLiteral("error")).toString(r.ok() ? QString() : r.text);
+        if (!error.isEmpty())
+            call.Error() << t.Text() << ": " << error << '\n';
+        const QJsonArray focus = r.extra.value(QStringLiteral("focus")).toArray();
+        if (fleet.json) {
             QJsonObject o;
-            o.insert(QStringLiteral("address"), AddressText(r.address));
-            o.insert(QStringLiteral("codec"), r.codec);
-            o.insert(QStringLiteral("width"), r.width);
-            o.insert(QStringLiteral("height"), r.height);
-            o.insert(QStringLiteral("frames"), int(r.values.size()));
-            QJsonArray values;
-            for (int v : r.values)
-                values.append(v);
-            o.insert(QStringLiteral("focus"), values);
-            if (!r.error.isEmpty())
-                o.insert(QStringLiteral("error"), r.error);
+            o.insert(QStringLiteral("address"), t.Text());
+            o.insert(QStringLiteral("codec"), r.extra.value(QStringLiteral("codec")));
+            o.insert(QStringLiteral("width"), r.extra.value(QStringLiteral("width")).toInt());
+            o.insert(QStringLiteral("height"), r.extra.value(QStringLiteral("height")).toInt());
+            o.insert(QStringLiteral("frames"), int(focus.size()));
+            o.insert(QStringLiteral("focus"), focus);
+            o.insert(QStringLiteral("outcome"), OutcomeName(r.outcome));
+            o.insert(QStringLiteral("ms"), r.TotalMs());
+            if (!error.isEmpty())
+                o.insert(QStringLiteral("error"), error);
             call.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << '\n';
-            continue;
+            call.out.flush();
+            return;
         }
-        call.out << AddressText(r.address) << ": "
-                 << (r.codec.isEmpty() ? QStringLiteral("-") : r.codec) << ", " << r.width << " x "
-                 << r.height << ", " << r.values.size() << " frames\n";
+        const QString codec = r.extra.value(QStringLiteral("codec")).toString();
+        call.out << t.Text() << ": " << (codec.isEmpty() ? QStringLiteral("-") : codec) << ", "
+                 << r.extra.value(QStringLiteral("width")).toInt() << " x "
+                 << r.extra.value(QStringLiteral("height")).toInt() << ", " << focus.size()
+                 << " frames\n";
         VideoShared label;
-        for (qsizetype i = 0; i < r.values.size(); ++i) {
-            TakeSobelValue(label, r.values[i], precision);
-            call.out << "  " << (i + 1) << ": "
+        qsizetype n = 0;
+        for (const QJsonValue& v : focus) {
+            TakeSobelValue(label, v.toInt(), precision);
+            call.out << "  " << ++n << ": "
                      << FocusLabelText(label.SobelMin, label.SobelValue, label.SobelMax) << "  ("
-                     << r.values[i] << ")\n";
+                     << v.toInt() << ")\n";
         }
-    }
-    return status;
+        call.out.flush();
+    };
+    const FleetRunEnd end = RunFleet(call, fleet, targets, *op, row);
+    if (!end.ran || end.status == ExitDone)
+        return end.status;
+    return targets.size() == 1 ? int(ExitRefused) : int(ExitSomeFailed);
 }
 
 const CliRegistration snapshot({
@@ -212,15 +137,16 @@ const CliRegistration focus({
         "seconds and print the codec, the picture size, the number of pictures decoded and the "
         "focus measure of every picture (as the window's label shows it, and the raw value).\n\n"
         "Over all the cameras of an installation (--list takes a device list file as the "
-        "program exports it) the ones far less sharp than the others stand out. The json format "
-        "prints one object per device and line with \"address\", \"codec\", \"width\", "
-        "\"height\", \"frames\" and \"focus\"."),
+        "program exports it) the ones far less sharp than the others stand out; --parallel "
+        "cameras are watched at once (as many as there are processors unless given), the "
+        "results still in list order. The json format prints one object per device and line "
+        "with \"address\", \"codec\", \"width\", \"height\", \"frames\", \"focus\" and "
+        "\"outcome\".\n\n"
+        "Exit status: 0 every camera was watched, 1 the one camera could not be, 3 some of "
+        "several could not be, 2 a usage error."),
     .options = DeviceOptions()
-               << ChannelOption()
-               << QCommandLineOption(QStringLiteral("list"),
-                                     QStringLiteral("a device list file of further "
-                                                    "devices"),
-                                     QStringLiteral("FILE"))
+               << ChannelOption() << ListOption()
+               << FleetOptions(false, qMax(2, QThread::idealThreadCount()), false)
                << QCommandLineOption(QStringLiteral("stream"), QStringLiteral("main or sub"),
                                      QStringLiteral("STREAM"), QStringLiteral("main"))
                << QCommandLineOption(QStringLiteral("seconds"),

@@ -1,21 +1,17 @@
 // torvin-lq-cli upgrade, backup, restore and log: files to and from one device.
 #include "cli/DeviceCommand.h"
+#include "cli/FleetRun.h"
+#include "fleet/FleetOperations.h"
 #include "maintenance/DeviceTransfer.h"
 #include "maintenance/Firmware.h"
 #include "protocol/Errors.h"
 #include "protocol/RetCode.h"
 #include "protocol/RetText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cstdio>
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -30,14 +26,6 @@ bool ReadTransfer(CliCall& call, CliDevice& device, QString& file, bool changes)
         return false;
     file = call.arguments.takeFirst();
     return !changes || Confirmed(call);
-}
-
-bool StderrIsTerminal() {
-#ifdef Q_OS_WIN
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(fileno(stderr)) != 0;
-#endif
 }
 
 // Progress on standard error: a bar redrawn in place on a terminal, one line per new
@@ -83,25 +71,54 @@ private:
     bool m_open = false;
 };
 
+// The firmware file, and the devices: ADDR[:PORT]... FILE, and those of --list.
 int RunUpgrade(CliCall& call) {
-    CliDevice device;
-    QString path;
-    QString format;
+    FleetCall fleet;
     int upgradeMs = 0;
-    if (!call.ChoiceOption(QStringLiteral("format"), {"text", "json"}, &format) ||
-        !call.IntOption(QStringLiteral("upgrade-timeout"), &upgradeMs, 1) ||
-        !ReadTransfer(call, device, path, true))
+    if (!ReadFleetOptions(call, fleet, {"text", "json"}) ||
+        !call.IntOption(QStringLiteral("upgrade-timeout"), &upgradeMs, 1))
         return ExitUsage;
-    const bool json = format == QLatin1String("json");
+    const bool listed = call.options.isSet(QStringLiteral("list"));
+    if (call.arguments.isEmpty() || (call.arguments.size() < 2 && !listed))
+        return call.Usage();
+    const QString path = call.arguments.takeLast();
+    QList<FleetTarget> targets;
+    if (!ReadFleetTargets(call, fleet, targets))
+        return call.Usage();
+    if (!Confirmed(call))
+        return ExitUsage;
+    const bool one = targets.size() == 1 && !listed;
 
-    QJsonObject report{
-        {QStringLiteral("address"), device.host + u':' + QString::number(device.port)},
-        {QStringLiteral("file"), path}};
-    const auto finish = [&](int result, const QString& error) {
-        const bool ok = error.isEmpty() && result == int(Ret::UpgradeSucceeded);
+    QFile file(path);
+    const bool readable = file.open(QIODevice::ReadOnly);
+    const qint64 bytes = file.size();
+    file.close();
+    ProgressPrinter progress(call.err);
+    const std::unique_ptr<FleetOperation> op =
+        UpgradeOperation(path, upgradeMs, [&progress, one](int, const QString& phase, int percent) {
+            if (one) // several devices at once would mix their figures
+                progress.Show(phase, percent);
+        });
+    if (!one) {
+        if (!readable) {
+            call.Error() << path << ": " << file.errorString() << '\n';
+            return ExitRefused;
+        }
+        FleetRows rows(call.out, fleet.json);
+        return RunFleet(call, fleet, targets, *op,
+                        [&](const FleetTarget& t, const FleetResult& r) { rows.Row(t, r); })
+            .status;
+    }
+
+    // One device: the upgrade's own report, as before there were lists.
+    const FleetTarget& device = targets.first();
+    QJsonObject report{{QStringLiteral("address"), device.Text()}, {QStringLiteral("file"), path}};
+    const auto finish = [&](const FleetResult* r, const QString& error) {
+        const int result = r ? r->extra.value(QStringLiteral("result")).toInt() : 0;
+        const bool ok = r && r->ok();
         if (!error.isEmpty())
             call.Error() << error << '\n';
-        if (json) {
+        if (fleet.json) {
             if (error.isEmpty()) {
                 report.insert(QStringLiteral("result"), result);
                 report.insert(QStringLiteral("text"), RetText(result));
@@ -109,6 +126,12 @@ int RunUpgrade(CliCall& call) {
                 report.insert(QStringLiteral("error"), error);
             }
             report.insert(QStringLiteral("ok"), ok);
+            if (r) {
+                report.insert(QStringLiteral("outcome"), OutcomeName(r->outcome));
+                report.insert(QStringLiteral("step"), r->step);
+                if (r->verified)
+                    report.insert(QStringLiteral("verified"), *r->verified);
+            }
             call.out << QJsonDocument(report).toJson(QJsonDocument::Indented);
         } else if (error.isEmpty()) {
             call.out << (result > 0 ? RetText(result) + QStringLiteral(" (Ret ") +
@@ -116,84 +139,156 @@ int RunUpgrade(CliCall& call) {
                                     : QStringLiteral("the device reported no result"))
                      << '\n';
         }
+        if (r && r->outcome == FleetOutcome::NotVerified) {
+            call.Error() << r->text << '\n';
+            return int(ExitSomeFailed);
+        }
         return ok ? int(ExitDone) : int(ExitRefused);
     };
+    if (!readable)
+        return finish(nullptr, path + QStringLiteral(": ") + file.errorString());
+    report.insert(QStringLiteral("bytes"), bytes);
+    FleetResult result;
+    const FleetRunEnd end = RunFleet(call, fleet, targets, *op,
+                                     [&](const FleetTarget&, const FleetResult& r) { result = r; });
+    if (!end.ran)
+        return end.status;
+    progress.EndLine();
+    switch (result.outcome) {
+    case FleetOutcome::LoginRefused:
+        return finish(&result, QStringLiteral("login refused: ") + Refusal(result.ret));
+    case FleetOutcome::NoAnswer:
+    case FleetOutcome::Cancelled:
+        return finish(&result, result.extra.value(QStringLiteral("error")).toString(result.text));
+    case FleetOutcome::Failed:
+        if (result.step != QLatin1String("upgrade"))
+            return finish(&result, result.text);
+        break;
+    default:
+        break;
+    }
+    return finish(&result, QString());
+}
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return finish(0, path + QStringLiteral(": ") + file.errorString());
-    report.insert(QStringLiteral("bytes"), file.size());
-    return WithDevice(call, device, [&](DeviceSession& s, const DeviceSession::Login&) {
-        try {
-            s.SetReadTimeoutMs(upgradeMs);
-            ProgressPrinter progress(call.err);
-            UpgradeProgress p;
-            p.uploaded = [&progress](int percent) {
-                progress.Show(QStringLiteral("upload"), percent);
-            };
-            p.upgrading = [&progress](int percent) {
-                progress.Show(QStringLiteral("upgrade"), percent);
-            };
-            UploadFirmware(s, file, p);
-            const int result = AwaitUpgradeEnd(s, p);
-            progress.EndLine();
-            return finish(result, QString());
-        } catch (const std::exception& e) {
-            return finish(0, ErrorText(e));
-        }
-    });
+// Runs `op` on the one device of a command, with its result for the command to print.
+bool RunOnOne(CliCall& call, const FleetCall& fleet, QList<FleetTarget>& targets,
+              FleetOperation& op, FleetResult& result, int& status) {
+    const FleetRunEnd end = RunFleet(call, fleet, targets, op,
+                                     [&](const FleetTarget&, const FleetResult& r) { result = r; });
+    status = end.status;
+    return end.ran;
+}
+
+// A failure as the commands on one device print it; false when the result is none.
+bool PrintFailure(const CliCall& call, const FleetResult& r) {
+    switch (r.outcome) {
+    case FleetOutcome::Done:
+    case FleetOutcome::NotVerified:
+        return false;
+    case FleetOutcome::LoginRefused:
+        call.Error() << "login refused: " << Refusal(r.ret) << '\n';
+        return true;
+    case FleetOutcome::Refused:
+        call.Error() << (r.ret.isEmpty() ? r.text : Refusal(r.ret)) << '\n';
+        return true;
+    case FleetOutcome::NoAnswer:
+        call.Error() << r.extra.value(QStringLiteral("error")).toString(r.text) << '\n';
+        return true;
+    default:
+        call.Error() << r.text << '\n';
+        return true;
+    }
 }
 
 int RunBackup(CliCall& call) {
-    CliDevice device;
-    QString path;
-    if (!ReadTransfer(call, device, path, false))
+    FleetCall fleet;
+    if (!ReadFleetOptions(call, fleet))
         return ExitUsage;
-    return WithDevice(call, device, [&](DeviceSession& s, const DeviceSession::Login&) {
-        const SettingsDownload settings = DownloadSettings(s);
-        if (!settings.refusal.isEmpty()) {
-            call.Error() << Refusal(settings.refusal) << '\n';
-            return int(ExitRefused);
+    const QString dir = call.options.value(QStringLiteral("dir"));
+    if (!dir.isEmpty()) {
+        // Many devices, a file each in the folder.
+        QList<FleetTarget> targets;
+        if (!ReadFleetTargets(call, fleet, targets))
+            return call.Usage();
+        if (!QDir().mkpath(dir)) {
+            call.Error() << "cannot make the folder " << dir << '\n';
+            return ExitRefused;
         }
-        if (settings.bytes.isEmpty()) {
-            call.Error() << "Ошибка скачивания (the device sent no settings)\n";
-            return int(ExitRefused);
-        }
-        QString error;
-        if (!WriteFileAtomically(path, settings.bytes, &error)) {
-            call.Error() << path << ": " << error << '\n';
-            return int(ExitRefused);
-        }
-        call.out << "settings saved to " << path << " (" << settings.bytes.size() << " bytes)\n";
-        return int(ExitDone);
-    });
+        const std::unique_ptr<FleetOperation> op = BackupOperation(
+            [dir](const FleetTarget& t) { return QDir(dir).filePath(BackupFileName(t)); });
+        FleetRows rows(call.out, fleet.json);
+        RunSummary summary;
+        summary.selected = int(targets.size());
+        const FleetRunEnd end =
+            RunFleet(call, fleet, targets, *op, [&](const FleetTarget& t, const FleetResult& r) {
+                rows.Row(t, r);
+                if (r.ok())
+                    ++summary.done;
+                else if (r.failed())
+                    summary.AddError({t.host, t.port}, r.text);
+            });
+        if (end.ran)
+            rows.Summary(summary.PasswordText());
+        return end.status;
+    }
+    if (call.arguments.size() != 2 || call.options.isSet(QStringLiteral("list")))
+        return call.Usage();
+    const QString path = call.arguments.takeLast();
+    QList<FleetTarget> targets;
+    if (!ReadFleetTargets(call, fleet, targets, false))
+        return call.Usage();
+    const std::unique_ptr<FleetOperation> op =
+        BackupOperation([path](const FleetTarget&) { return path; });
+    FleetResult r;
+    int status = ExitDone;
+    if (!RunOnOne(call, fleet, targets, *op, r, status))
+        return status;
+    if (r.outcome == FleetOutcome::Failed && r.step == QLatin1String("download")) {
+        call.Error() << "Ошибка скачивания (the device sent no settings)\n";
+        return ExitRefused;
+    }
+    if (PrintFailure(call, r))
+        return ExitRefused;
+    call.out << "settings saved to " << path << " ("
+             << r.extra.value(QStringLiteral("bytes")).toInteger() << " bytes)\n";
+    return ExitDone;
 }
 
 int RunRestore(CliCall& call) {
-    CliDevice device;
+    FleetCall fleet;
     QString path;
-    if (!ReadTransfer(call, device, path, true))
+    if (!ReadFleetOptions(call, fleet))
+        return ExitUsage;
+    if (call.arguments.size() != 2)
+        return call.Usage();
+    path = call.arguments.takeLast();
+    QList<FleetTarget> targets;
+    if (!ReadFleetTargets(call, fleet, targets, false))
+        return call.Usage();
+    if (!Confirmed(call))
         return ExitUsage;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         call.Error() << path << ": " << file.errorString() << '\n';
         return ExitRefused;
     }
-    const QByteArray settings = file.readAll();
-    return WithDevice(call, device, [&](DeviceSession& s, const DeviceSession::Login&) {
-        const OpResult result = UploadSettings(s, settings);
-        if (result.ok()) {
-            call.out << result.text << '\n';
-            return int(ExitDone);
-        }
-        // Taken, but the device applies them only after a restart.
-        if (IsRet(result.ret, Ret::NeedsReboot)) {
-            call.out << "settings uploaded; " << Refusal(result.ret) << '\n';
-            return int(ExitDone);
-        }
-        call.Error() << Refusal(result.ret) << '\n';
-        return int(ExitRefused);
-    });
+    const std::unique_ptr<FleetOperation> op = RestoreOperation(file.readAll());
+    FleetResult r;
+    int status = ExitDone;
+    if (!RunOnOne(call, fleet, targets, *op, r, status))
+        return status;
+    if (PrintFailure(call, r))
+        return ExitRefused;
+    // Taken, but the device applies them only after a restart.
+    if (IsRet(r.ret, Ret::NeedsReboot))
+        call.out << "settings uploaded; " << Refusal(r.ret) << '\n';
+    else
+        call.out << "Настройки успешно загружены" << '\n';
+    if (r.outcome == FleetOutcome::NotVerified) {
+        call.Error() << r.text << '\n';
+        return ExitSomeFailed;
+    }
+    return ExitDone;
 }
 
 int RunLog(CliCall& call) {
@@ -221,47 +316,76 @@ int RunLog(CliCall& call) {
     });
 }
 
+const QString VerifyHelp = QStringLiteral(
+    "\n\nThe change is checked afterwards unless --no-verify is given: %1; a change the "
+    "device reported done but the check did not find is \"changed, not verified\" (exit "
+    "status 3). --journal and --resume work as for passwd.");
+
 const CliRegistration
     upgrade({
         .name = QStringLiteral("upgrade"),
-        .summary = QStringLiteral("send a firmware file to the device"),
-        .arguments = QStringLiteral("ADDR[:PORT] FILE"),
-        .description = QStringLiteral(
-            "Log in to the device, send the firmware file in 32 KiB chunks and wait for the "
-            "device's reports until it says how the upgrade ended. Progress goes to the error "
-            "stream: a bar on a terminal, one line per figure otherwise.\n\n"
-            "The exit status is 0 only when the device reports a successful upgrade."),
+        .summary = QStringLiteral("send a firmware file to one or many devices"),
+        .arguments = QStringLiteral("ADDR[:PORT]... FILE"),
+        .description =
+            QStringLiteral(
+                "Log in to the device, send the firmware file in 32 KiB chunks and wait for the "
+                "device's reports until it says how the upgrade ended. Progress goes to the error "
+                "stream: a bar on a terminal, one line per figure otherwise. With several devices, "
+                "or --list, each device's outcome is printed as a row (or a JSON line) in list "
+                "order, up to --parallel devices at once.") +
+            VerifyHelp.arg(QStringLiteral("within --reboot-wait seconds the device must answer a "
+                                          "login again with another firmware version or build "
+                                          "date than before")) +
+            QStringLiteral("\n\nThe exit status is 0 only when the device reports a successful "
+                           "upgrade (and it was verified); 1 when it did not (one device), 3 when "
+                           "some of several devices failed or one was not verified."),
         .options = DeviceOptions()
-                   << YesOption()
+                   << YesOption() << ListOption()
                    << QCommandLineOption(QStringLiteral("upgrade-timeout"),
                                          QStringLiteral("milliseconds to wait for each reply and "
                                                         "report during the upgrade"),
                                          QStringLiteral("MS"), QStringLiteral("30000"))
-                   << FormatOption({"text", "json"}),
-        .examples = {"torvin-lq-cli upgrade 192.168.1.10 firmware.bin --yes"},
+                   << FleetOptions(true) << FormatOption({"text", "json"}),
+        .examples = {"torvin-lq-cli upgrade 192.168.1.10 firmware.bin --yes",
+                     "torvin-lq-cli upgrade --list cams.csv firmware.bin --yes --parallel 8"},
         .run = RunUpgrade,
     });
 
-const CliRegistration backup({
-    .name = QStringLiteral("backup"),
-    .summary = QStringLiteral("save the device's settings to a file"),
-    .arguments = QStringLiteral("ADDR[:PORT] FILE"),
-    .description = QStringLiteral("Log in to the device and save its settings file to FILE, byte "
-                                  "for byte, as restore sends it back."),
-    .options = DeviceOptions(),
-    .examples = {"torvin-lq-cli backup 192.168.1.10 camera.cfg --password secret"},
-    .run = RunBackup,
-});
+const CliRegistration
+    backup({
+        .name = QStringLiteral("backup"),
+        .summary = QStringLiteral("save devices' settings to files"),
+        .arguments = QStringLiteral("ADDR[:PORT] FILE | [ADDR[:PORT]...] --dir DIR"),
+        .description = QStringLiteral(
+            "Log in to the device and save its settings file to FILE, byte for byte, as restore "
+            "sends it back. With --dir, every device given and those of --list get a file of "
+            "their own in DIR, named ADDRESS_PORT.cfg; each device's outcome is printed as a "
+            "row (or a JSON line) in list order, up to --parallel devices at once.\n\n"
+            "Exit status: 0 done, 1 the device or the network refused (one device), 3 some of "
+            "several devices failed, 2 a usage error."),
+        .options = DeviceOptions()
+                   << ListOption()
+                   << QCommandLineOption(QStringLiteral("dir"),
+                                         QStringLiteral("save each device's settings in this "
+                                                        "folder"),
+                                         QStringLiteral("DIR"))
+                   << FleetOptions(false, 1, false) << FormatOption({"table", "json"}),
+        .examples = {"torvin-lq-cli backup 192.168.1.10 camera.cfg --password secret",
+                     "torvin-lq-cli backup --list site.csv --dir backups --parallel 8"},
+        .run = RunBackup,
+    });
 
 const CliRegistration restore({
     .name = QStringLiteral("restore"),
     .summary = QStringLiteral("send a settings file saved by backup to the device"),
     .arguments = QStringLiteral("ADDR[:PORT] FILE"),
     .description = QStringLiteral(
-        "Log in to the device and send it a settings file that backup saved. A device that "
-        "takes them but applies them only after a restart is reported as done with that "
-        "message."),
-    .options = DeviceOptions() << YesOption(),
+                       "Log in to the device and send it a settings file that backup saved. A "
+                       "device that takes them but applies them only after a restart is "
+                       "reported as done with that message.") +
+                   VerifyHelp.arg(QStringLiteral("the device must answer a login again within "
+                                                 "--reboot-wait seconds")),
+    .options = DeviceOptions() << YesOption() << FleetOptions(true),
     .examples = {"torvin-lq-cli restore 192.168.1.10 camera.cfg --yes"},
     .run = RunRestore,
 });

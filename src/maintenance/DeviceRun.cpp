@@ -6,12 +6,6 @@
 #include "protocol/JsonText.h"
 #include "session/DeviceSession.h"
 
-#include <QHash>
-#include <QMutex>
-#include <QThreadPool>
-#include <QWaitCondition>
-#include <vector>
-
 QString ListedHost(const TableString& entry) {
     return HexToIP(KeyValue(entry.NetWork_NetCommon_udp, "HostIP"));
 }
@@ -93,54 +87,4 @@ QString RunSummary::RenumberText() const {
            QStringLiteral("\rПропущено: ") + QString::number(skipped) +
            QStringLiteral("\rВыполнено успешно: ") + QString::number(done) +
            QStringLiteral("\rОбнаружены ошибки: ") + QString::number(errors);
-}
-
-void RunInOrder(int count, int parallel, const std::function<DeviceOutcome(int)>& work,
-                const std::function<void(int, const DeviceOutcome&)>& report,
-                const QList<int>& follows) {
-    if (parallel <= 1) {
-        for (int i = 0; i < count; ++i)
-            report(i, work(i));
-        return;
-    }
-    std::vector<std::optional<DeviceOutcome>> outcomes(size_t(qMax(count, 0)));
-    QMutex mutex;
-    QWaitCondition arrived;
-    QThreadPool pool;
-    pool.setMaxThreadCount(parallel);
-    for (int i = 0; i < count; ++i)
-        pool.start([&, i] {
-            // The pool starts work in index order, so the one waited for is running or done.
-            if (const int before = follows.value(i, -1); before >= 0) {
-                QMutexLocker lock(&mutex);
-                while (!outcomes[size_t(before)])
-                    arrived.wait(&mutex);
-            }
-            DeviceOutcome out = work(i);
-            QMutexLocker lock(&mutex);
-            outcomes[size_t(i)] = std::move(out);
-            arrived.wakeAll();
-        });
-    for (int i = 0; i < count; ++i) {
-        DeviceOutcome out;
-        {
-            QMutexLocker lock(&mutex);
-            while (!outcomes[size_t(i)])
-                arrived.wait(&mutex);
-            out = *outcomes[size_t(i)];
-        }
-        report(i, out);
-    }
-    pool.waitForDone();
-}
-
-QList<int> RepeatsOf(const QList<DeviceTarget>& targets) {
-    QList<int> previous;
-    QHash<QString, int> last;
-    for (int i = 0; i < targets.size(); ++i) {
-        const QString key = targets[i].Text();
-        previous << last.value(key, -1);
-        last.insert(key, i);
-    }
-    return previous;
 }

@@ -64,18 +64,6 @@ DeviceOutcome RunOnDevice(DeviceSession& session, const DeviceTarget& target,
                           const std::function<OpResult(DeviceSession&)>& op,
                           const std::function<void(const DeviceSession::Login&)>& loggedIn = {});
 
-// Works on `count` devices, up to `parallel` at once: `work(i)` runs on a thread of its own
-// (on the calling thread when only one at a time). `report` runs on the calling thread with
-// the outcomes in index order, each as soon as it and every one before it are in.
-// `follows[i]`, when given and not -1, is an earlier index whose work ends before work(i)
-// starts: a device listed twice is never worked on twice at the same time.
-void RunInOrder(int count, int parallel, const std::function<DeviceOutcome(int)>& work,
-                const std::function<void(int, const DeviceOutcome&)>& report,
-                const QList<int>& follows = {});
-
-// For each target the index of its previous occurrence in the list, -1 for the first.
-QList<int> RepeatsOf(const QList<DeviceTarget>& targets);
-
 // The counters of a run over the ticked devices and the summary texts it ends with.
 struct RunSummary {
     int selected = 0;

@@ -8,7 +8,6 @@
 #include "protocol/PasswordHash.h"
 #include "protocol/RetText.h"
 
-#include <QMutex>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -136,38 +135,6 @@ private slots:
         QCOMPARE(o.stage, DeviceOutcome::NoAnswer);
         QCOMPARE(o.text, NoAnswerText());
         QVERIFY(!o.RetCode());
-    }
-
-    void parallelRunReportsInListOrder() {
-        devsim::Simulator sim;
-        QList<int> devices;
-        for (int i = 0; i < 3; ++i)
-            devices << AddDevice(sim, QString("camera,ip=127.0.0.%1,tcp=0").arg(152 + i));
-        // The first device is slow: the others finish first, but are reported after it.
-        sim.device(devices[0]).setFaults(FaultsOf("delay=400"));
-        VERIFY_STARTS(sim);
-        QMutex mutex;
-        QList<int> finished;
-        QList<int> reported;
-        RunInOrder(
-            3, 3,
-            [&](int i) {
-                const DeviceOutcome o = Run(sim, devices[i], Login(""), [](DeviceSession& s) {
-                    return SetDeviceTime(s, QDateTime(QDate(2021, 3, 3), QTime(19, 5, 9)));
-                });
-                QMutexLocker lock(&mutex);
-                finished << i;
-                return o;
-            },
-            [&](int i, const DeviceOutcome& o) {
-                QVERIFY2(o.ok(), qPrintable(o.text));
-                QCOMPARE(o.text, QString("Время установлено 2021-03-03 19:05:09"));
-                reported << i;
-            });
-        QCOMPARE(reported, QList<int>({0, 1, 2}));
-        QCOMPARE(finished.last(), 0);
-        for (int d : devices)
-            QCOMPARE(sim.device(d).lastTimeSetting(), QString("2021-03-03 19:05:09"));
     }
 
     // The simulator's side: a rebooted device goes away for its pause; a reset takes the

@@ -153,6 +153,12 @@ void DeviceEndpoint::restart() {
     m_server->close();
     for (QTcpSocket* s : findChildren<QTcpSocket*>())
         s->disconnectFromHost();
+    m_device.restarted();
+    if (m_device.faults().stayDown) {
+        m_log.append({{QStringLiteral("device"), m_device.label()},
+                      {QStringLiteral("note"), QStringLiteral("restarting, never to come back")}});
+        return;
+    }
     const int pause = m_device.setup().rebootPauseMs;
     m_log.append({{QStringLiteral("device"), m_device.label()},
                   {QStringLiteral("note"), QStringLiteral("restarting for %1 ms").arg(pause)}});

@@ -233,6 +233,12 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
         } else if (key == QLatin1String("foreign-reply")) {
             faults.foreignReplyRet = 106;
             ok = value.isEmpty() || ToInt(value, 0, 0x7FFFFFFF, faults.foreignReplyRet);
+        } else if (key == QLatin1String("keep") && !value.isEmpty()) {
+            faults.keep.insert(value);
+        } else if (key == QLatin1String("stay-down")) {
+            faults.stayDown = true;
+        } else if (key == QLatin1String("drop-first")) {
+            ok = ToInt(value, 0, 0x7FFFFFFF, faults.dropFirst);
         } else if (key == QLatin1String("silent")) {
             if (value.isEmpty())
                 faults.silentAll = true;

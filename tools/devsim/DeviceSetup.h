@@ -80,6 +80,12 @@ struct Faults {
     // in "DvrMac") with this "Ret", then as usual; -1: off.
     int foreignReplyRet = -1;
     UpgradeScript upgrade; // how a firmware upgrade goes
+    // Requests named so are answered "Ret" 100 and not acted on (a password change that
+    // keeps the old password, a clock setting that leaves the clock); reads of that name
+    // are answered as usual.
+    QSet<QString> keep;
+    bool stayDown = false; // a rebooted device never comes back
+    int dropFirst = 0;     // the first N TCP connections are closed at their first request
 
     bool isSilent(const QString& name) const { return silentAll || silent.contains(name); }
 };
@@ -87,8 +93,9 @@ struct Faults {
 // One "--fault" argument: comma-separated switches such as "refuse=Camera.Param.[0]:107",
 // "drop-after=3", "delay=500", "unrelated", "wrong-version=extra|reply", "silent",
 // "silent=KeepAlive", "flood=General.Location", "garbage=SystemInfo", "flood-ms=50",
-// "trickle=SystemInfo", "trickle-ms=100", "foreign-reply" or "foreign-reply=106", and the
-// upgrade's switches (ParseUpgradeSwitch). Adds to `faults`.
+// "trickle=SystemInfo", "trickle-ms=100", "foreign-reply" or "foreign-reply=106",
+// "keep=ChangePassword", "stay-down", "drop-first=1", and the upgrade's switches
+// (ParseUpgradeSwitch). Adds to `faults`.
 bool ParseFaults(const QString& text, Faults& faults, QString* error);
 
 } // namespace devsim

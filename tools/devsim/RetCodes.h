@@ -13,6 +13,7 @@ constexpr int RetBadFormat = 117;     // text that is not JSON, or a value of th
 constexpr int RetWrongPassword = 203; // a password change with the wrong old password
 constexpr int RetUpgradeNotStarted = 512;
 constexpr int RetUpgradeDataError = 513;
+constexpr int RetUpgradeSucceeded = 515;
 constexpr int RetNoFunction = 605; // an operation this device does not have
 constexpr int RetNoConfig = 607;   // a name this device does not have
 

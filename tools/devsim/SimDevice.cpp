@@ -23,6 +23,15 @@ QByteArray Payload(const JValue& v) {
     return WriteJson(v).toUtf8();
 }
 
+// The local wall time read as if it were UTC: device clocks know no time zone.
+qint64 LocalAsUtc(const QDateTime& local) {
+    QDateTime t = local;
+    t.setTimeSpec(Qt::UTC);
+    return t.toMSecsSinceEpoch();
+}
+
+const QString ClockFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
 JValue Head(const QString& name, int ret, quint32 session) {
     JValue v = JValue::Object();
     v.set(QStringLiteral("Name"), JValue::String(name));
@@ -54,6 +63,8 @@ SimDevice::SimDevice(DeviceSetup setup, SectionStore store)
     m_store.fillChannels(m_setup.channels);
     m_transfer.settings = DefaultSettingsImage(m_setup.sn);
     m_clock.start();
+    const QDateTime start(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    m_clockOffsetMs = start.toMSecsSinceEpoch() - LocalAsUtc(QDateTime::currentDateTime());
 }
 
 Answer SimDevice::reply(const Request& r, const QString& name, int ret, quint32 session) const {
@@ -115,6 +126,12 @@ Answer SimDevice::handleTcp(const Request& r) {
     }
     if (r.id != Msg::Login && !sessionValid(r, body))
         return reply(r, name, RetNotLoggedIn, r.session);
+    // Reads are answered as usual: the clock is read by the name it is set by.
+    if (m_faults.keep.contains(name) && r.id != Msg::ConfigGet) {
+        Answer a = reply(r, name, RetOk, r.session);
+        a.note = QStringLiteral("kept by a fault switch");
+        return a;
+    }
     if (m_faults.refuse.contains(name)) {
         const int code = m_faults.refuse.value(name);
         // These two codes mean "done, but restart me": the value is kept all the same.
@@ -132,6 +149,10 @@ Answer SimDevice::handleTcp(const Request& r) {
     case Msg::Info:
         return get(r, Store::Info, name, r.session);
     case Msg::ConfigGet:
+        if (name == QLatin1String("OPTimeSetting")) { // the clock read back
+            Answer a = replyWith(r, name, r.session, JValue::String(clockText()), name);
+            return a;
+        }
         return get(r, Store::Config, name, r.session);
     case Msg::Ability:
         return get(r, Store::Ability, name, r.session);
@@ -264,9 +285,12 @@ Answer SimDevice::operation(const Request& r, const JValue& body, const QString&
     if (name != QLatin1String("OPTimeSetting"))
         return reply(r, name, RetNoFunction, session);
     const QString time = Text(body, name);
-    if (!QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+    QDateTime set = QDateTime::fromString(time, ClockFormat);
+    if (!set.isValid())
         return reply(r, name, RetBadFormat, session);
     m_timeSetting = time;
+    set.setTimeSpec(Qt::UTC);
+    m_clockOffsetMs = set.toMSecsSinceEpoch() - LocalAsUtc(QDateTime::currentDateTime());
     return reply(r, name, RetOk, session);
 }
 
@@ -275,8 +299,24 @@ int SimDevice::reboots() const {
     return m_reboots;
 }
 
+QString SimDevice::clockText() const {
+    const qint64 now = LocalAsUtc(QDateTime::currentDateTime()) + m_clockOffsetMs;
+    return QDateTime::fromMSecsSinceEpoch(now, Qt::UTC).toString(ClockFormat);
+}
+
+QString SimDevice::clock() const {
+    QMutexLocker lock(&m_mutex);
+    return clockText();
+}
+
+void SimDevice::restarted() {
+    QMutexLocker lock(&m_mutex);
+    m_rebooted = true;
+    m_clock.restart();
+}
+
 JValue SimDevice::runTime() const {
-    const qint64 minutes = m_setup.runTimeMinutes + m_clock.elapsed() / 60000;
+    const qint64 minutes = (m_rebooted ? 0 : m_setup.runTimeMinutes) + m_clock.elapsed() / 60000;
     if (m_setup.shortRunTime)
         return JValue::String(QStringLiteral("0x") + QString::number(minutes, 16).toUpper());
     return JValue::String(SessionText(quint32(minutes)));

@@ -82,6 +82,11 @@ public:
     QStringList lastReset() const;
     // True once after a reboot was ordered: the device then goes away for its restart pause.
     bool takeRestart();
+    // The device went down for a restart: its running time starts again from 0.
+    void restarted();
+    // The device clock, "yyyy-MM-dd HH:mm:ss": it runs from 2000-01-01 00:00:00 at start
+    // until a time setting sets it.
+    QString clock() const;
     // Firmware, log and settings requests (SimDeviceTransfer.cpp).
     TransferState transfer() const;
     void setSettingsImage(const QByteArray& settings);
@@ -117,12 +122,15 @@ private:
     // is not acceptable (nothing is changed then).
     bool applyNetwork(const JValue& sent);
     JValue runTime() const;
+    QString clockText() const;
     bool sessionValid(const Request& r, const JValue& body) const;
     Answer binaryRequest(const Request& r);
     Answer upgradeStart(const Request& r, const JValue& body, const QString& name, quint32 session);
     Answer upgradeData(const Request& r);
     Answer versionOrder(const Request& r, const JValue& body, const QString& name, quint32 session);
     QList<Push> upgradeReports(quint32 session);
+    // A successful upgrade: "SystemInfo" gets a new version and build date.
+    void takeNewFirmware();
     Answer logQuery(const Request& r, const JValue& body, const QString& name,
                     quint32 session) const;
     Answer logManager(const Request& r, const JValue& body, const QString& name, quint32 session);
@@ -137,6 +145,8 @@ private:
     quint32 m_nextSession = 1;
     bool m_networkChanged = false;
     QString m_timeSetting;
+    qint64 m_clockOffsetMs = 0; // the device clock minus this PC's local time
+    bool m_rebooted = false;    // the running time counts from the last restart
     int m_reboots = 0;
     bool m_restart = false;
     QString m_passwordHash;

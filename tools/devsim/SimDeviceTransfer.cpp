@@ -4,6 +4,8 @@
 #include "Frame.h"
 #include "RetCodes.h"
 
+#include <QDateTime>
+
 namespace devsim {
 
 namespace {
@@ -148,14 +150,32 @@ QList<Push> SimDevice::upgradeReports(quint32 session) {
         pushes.append({script.intervalMs,
                        DeviceFrame(id, session, reply(none, Upgrade, ret, session).payload)});
     };
+    bool succeeded = false;
     for (int i = 0; i < script.reports.size(); ++i) {
         if (i == script.stallAfter)
             return pushes;
         report(Msg::UpgradeProgress, script.reports[i]);
+        succeeded = script.reports[i] > 100 ? script.reports[i] == RetUpgradeSucceeded : succeeded;
     }
     if (script.stallAfter < 0)
         report(Msg::UpgradeEnd, RetOk);
+    if (succeeded)
+        takeNewFirmware();
     return pushes;
+}
+
+void SimDevice::takeNewFirmware() {
+    Section* info = m_store.find(Store::Info, QStringLiteral("SystemInfo"));
+    if (!info || !info->value.isObject())
+        return;
+    ++m_transfer.firmwareVersion;
+    JValue& v = info->value;
+    const QString version = Text(&v, "SoftWareVersion");
+    v.set(QStringLiteral("SoftWareVersion"),
+          JValue::String(version.section(u'+', 0, 0).trimmed() + QStringLiteral(" +") +
+                         QString::number(m_transfer.firmwareVersion)));
+    v.set(QStringLiteral("BuildTime"), JValue::String(QDateTime::currentDateTime().toString(
+                                           QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
 }
 
 Answer SimDevice::logQuery(const Request& r, const JValue& body, const QString& name,

@@ -51,11 +51,12 @@ struct TransferState {
     QByteArray settings;         // what a settings download sends (empty: a bare header)
     QByteArray uploadedSettings; // the last settings file received
     int settingsUploads = 0;
-    bool upgrading = false; // started, end packet not yet in
-    quint32 chunks = 0;     // chunks received since the start
-    QByteArray firmware;    // their bytes, in order
-    int upgradesEnded = 0;  // upgrades that reached their reports (from a file or online)
-    QString orderedVersion; // the "OPReqVersion" object of the last online order
+    bool upgrading = false;  // started, end packet not yet in
+    quint32 chunks = 0;      // chunks received since the start
+    QByteArray firmware;     // their bytes, in order
+    int upgradesEnded = 0;   // upgrades that reached their reports (from a file or online)
+    QString orderedVersion;  // the "OPReqVersion" object of the last online order
+    int firmwareVersion = 0; // successful upgrades: each gives a new version and build date
 };
 
 // The settings a device starts with: every byte value, zero bytes and text that is not

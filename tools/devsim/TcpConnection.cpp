@@ -64,6 +64,12 @@ void TcpConnection::serve() {
         m_buffer.remove(0, HeaderSize + h.length);
         QJsonObject e = entryFor(r);
         const Faults faults = m_device.faults();
+        if (m_number <= faults.dropFirst) {
+            e.insert(QStringLiteral("fault"), QStringLiteral("drop-first"));
+            m_log.append(e);
+            drop();
+            return;
+        }
         if (faults.dropAfter >= 0 && m_received >= faults.dropAfter) {
             e.insert(QStringLiteral("fault"), QStringLiteral("drop"));
             m_log.append(e);

@@ -24,9 +24,11 @@ Simulates cameras and recorders, each on its own address: UDP search and address
 on port 34569 (by broadcast on a namespaced network, to the sender on loopback), and on
 TCP login, keep-alive, abilities, identity, configuration sections, live video (H.264 or
 H.265, main stream 1280x720, sub-stream 640x360, 25 pictures a second), JPEG snapshots,
-the password change, reboot (the device goes away for a restart pause), factory reset and
-time setting, firmware upgrade (from chunks or online), the operation log, settings
-download and upload, and the Wi-Fi scan.
+the password change, reboot (the device goes away for a restart pause and comes back with
+its running time from 0), factory reset, time setting and reading the clock back
+("1204" read of "OPTimeSetting"), firmware upgrade (from chunks or online; a successful one
+gives the device a new version and build date), the operation log, settings download and
+upload, and the Wi-Fi scan.
 
   --device DEVICE  KIND[,key=value...]
       KIND         camera (1 channel), nvr4, nvr8, nvr16 (4, 8, 16 channels)
@@ -66,6 +68,10 @@ download and upload, and the Wi-Fi scan.
       upgrade-interval=MS  time before each of those reports (default 100)
       upgrade-stall=N      send only N reports and no end: a device that hangs
       refuse-chunk=N:RET   refuse firmware chunk N (from 0) with this "Ret"
+      keep=NAME            answer requests named NAME with "Ret" 100 but do nothing
+                           (keep=ChangePassword keeps the old password)
+      stay-down            a rebooted device never comes back
+      drop-first=N         close each of the first N TCP connections at its first request
   --log FILE       write every request as one JSON line to FILE
   --fixtures DIR   root of the fixture texts (default: TORVIN_TEST_FIXTURES, else the
                    installed texts, else the source tree's tests/fixtures)
