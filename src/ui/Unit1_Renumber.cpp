@@ -69,7 +69,7 @@ void TForm1::AutorenumButtonClick() {
                 BulkRun run(*this, QStringLiteral("Автонумерация"), int(rows.size()));
                 run.Result(row, cells.ip + u':' + cells.port, FailedOutcome(e.message()));
             }
-            prompts().Message(this, Prompts::Error, e.message());
+            ShowFailure(e, FailureEffect::SessionStays);
             return;
         }
         entries << (Renumber::Reachable(entry) ? entry.NetWork_NetCommon_udp : QString());

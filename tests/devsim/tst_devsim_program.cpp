@@ -71,6 +71,37 @@ private slots:
         QVERIFY(QDateTime::fromString(first.value("time").toString(), Qt::ISODateWithMs).isValid());
     }
 
+    // count= stands for many devices at consecutive host addresses, with the faults after it.
+    void manyDevicesFromOneDescription() {
+        QProcess p;
+        const QList<Started> devices =
+            Launch(p, {"--device", "camera,ip=127.0.0.254,count=3,tcp=0,pass=p1", "--fault",
+                       "refuse=NetWork.PMS:107", "--device", "nvr4,ip=127.0.1.9,tcp=0"});
+        QCOMPARE(devices.size(), 4);
+        QStringList addresses;
+        for (const Started& d : devices)
+            addresses << d.address;
+        QCOMPARE(addresses, QStringList({"127.0.0.254", "127.0.1.1", "127.0.1.2", "127.0.1.9"}));
+        for (int i = 0; i < devices.size(); ++i) {
+            SimClient c;
+            QVERIFY(c.connectTo(QHostAddress(devices[i].address), devices[i].port));
+            const bool camera = i < 3;
+            QCOMPARE(SimClient::Ret(c.login("admin", camera ? "p1" : "")), QString("100"));
+            QCOMPARE(SimClient::Ret(c.get("NetWork.PMS")), QString(camera ? "107" : "100"));
+            // Each takes its identity and gateway from its own address.
+            const QString net = c.get("NetWork.NetCommon");
+            const QStringList host = devices[i].address.split('.');
+            QCOMPARE(JsonField(net, {}, {}, "MAC", {}),
+                     QString("02:54:4c:00:%1:%2")
+                         .arg(host[2].toInt(), 2, 16, QChar('0'))
+                         .arg(host[3].toInt(), 2, 16, QChar('0')));
+            QCOMPARE(HexToIP(JsonField(net, {}, {}, "GateWay", {})),
+                     QStringList({host[0], host[1], host[2], "1"}).join('.'));
+        }
+        p.terminate();
+        QVERIFY(p.waitForFinished(5000));
+    }
+
     void commandLineErrors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
@@ -80,6 +111,14 @@ private slots:
             << QStringList{"--device", "camera,colour=red"} << "unknown device key 'colour'";
         QTest::newRow("bad fault") << QStringList{"--device", "camera", "--fault", "refuse=X"}
                                    << "bad value for fault 'refuse'";
+        QTest::newRow("no devices")
+            << QStringList{"--device", "camera,count=0"} << "bad value for 'count'";
+        QTest::newRow("one MAC for many")
+            << QStringList{"--device", "camera,count=2,mac=02:54:4c:00:00:99"}
+            << "mac= and sn= name one device";
+        QTest::newRow("past the last loopback address")
+            << QStringList{"--device", "camera,ip=127.255.255.250,count=6"}
+            << "6 devices from 127.255.255.250 run past 127.255.255.254";
         // Checked before any socket is opened: nothing is sent anywhere.
         QTest::newRow("real network outside a namespace")
             << QStringList{"--device", "camera,ip=10.78.0.2"} << "scripts/netns-run";

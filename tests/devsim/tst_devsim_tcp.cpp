@@ -101,6 +101,8 @@ private slots:
         QFETCH(QString, sibling);
         Simulator sim;
         const int d = AddDevice(sim, device);
+        // Devices of one kind share the texts they were loaded from: a change stays with one.
+        const int twin = AddDevice(sim, QString(device).replace("127.0.0.22", "127.0.0.23"));
         VERIFY_STARTS(sim);
         SimClient c;
         QVERIFY(c.connectTo(sim.device(d)));
@@ -135,6 +137,12 @@ private slots:
         QCOMPARE(log[5].value("json").toString(), "{ \"Name\" : \"" + section +
                                                       "\", \"SessionID\" : \"" + c.session +
                                                       "\", " + kept + " }");
+
+        SimClient other;
+        QVERIFY(other.connectTo(sim.device(twin)));
+        QCOMPARE(SimClient::Ret(other.login("admin", "")), QString("100"));
+        QCOMPARE(JsonField(other.get(section), section, {}, key, {}),
+                 JsonField(first, section, {}, key, {}));
     }
 
     // What the device answers to requests it cannot or will not serve.
@@ -197,6 +205,31 @@ private slots:
                      QStringList({"1", "1", "0", "0"}));
         if (QTest::currentDataTag() == QLatin1String("time setting"))
             QCOMPARE(sim.device(d).lastTimeSetting(), QString("2024-03-01 12:30:00"));
+    }
+
+    // A fleet larger than one thread's share: every device answers, at its own address,
+    // whichever thread serves it.
+    void fleetOverSeveralThreads() {
+        QList<devsim::DeviceSetup> setups;
+        QString error;
+        const int count = 2 * int(Simulator::DevicesPerThread) + 5;
+        QVERIFY2(
+            devsim::ParseDeviceSetups(
+                QString("camera,ip=127.0.60.1,count=%1,tcp=0,pass=f1").arg(count), setups, &error),
+            qPrintable(error));
+        Simulator sim;
+        for (const devsim::DeviceSetup& s : std::as_const(setups))
+            QVERIFY2(sim.addDevice(s, &error) >= 0, qPrintable(error));
+        VERIFY_STARTS(sim);
+        QCOMPARE(sim.deviceCount(), count);
+        for (const int i : {0, int(Simulator::DevicesPerThread) - 1,
+                            int(Simulator::DevicesPerThread), count - 1}) {
+            SimClient c;
+            QVERIFY2(c.connectTo(sim.device(i)), qPrintable(sim.device(i).label()));
+            QCOMPARE(SimClient::Ret(c.login("admin", "f1")), QString("100"));
+            QCOMPARE(Trail(sim.log().entries(sim.device(i).label())),
+                     QStringList{"E803 Login 100"});
+        }
     }
 
     // A set of the network section moves the device; what it cannot change stays.

@@ -52,21 +52,9 @@ bool Fail(QString* error, const QString& text) {
     return false;
 }
 
-} // namespace
-
-QStringList KnownKinds() {
-    QStringList out;
-    for (const Kind& k : Kinds())
-        out << QLatin1String(k.name);
-    return out;
-}
-
-QStringList KindFixtureDirs(const QString& kind) {
-    const Kind* k = FindKind(kind);
-    return k ? k->dirs : QStringList();
-}
-
-bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
+// The fields of a device description, without the defaults taken from the address.
+// `count` gets the count= key; without a place for it the key is refused.
+bool ParseFields(const QString& text, DeviceSetup& setup, int* count, QString* error) {
     const QStringList fields = text.split(u',', Qt::SkipEmptyParts);
     if (fields.isEmpty())
         return Fail(error, QStringLiteral("empty device description"));
@@ -121,12 +109,67 @@ bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
             ok = (setup.video = value) == QLatin1String("h264") || value == QLatin1String("h265");
         else if (key == QLatin1String("videofile"))
             setup.videoFile = value;
+        else if (key == QLatin1String("count") && count)
+            ok = ToInt(value, 1, MaxDeviceCount, *count);
+        else if (key == QLatin1String("count"))
+            return Fail(error, QStringLiteral("count= describes several devices; one is meant "
+                                              "here"));
         else
             return Fail(error, QStringLiteral("unknown device key '%1'").arg(key));
         if (!ok)
             return Fail(error, QStringLiteral("bad value for '%1': '%2'").arg(key, value));
     }
+    return true;
+}
+
+} // namespace
+
+QStringList KnownKinds() {
+    QStringList out;
+    for (const Kind& k : Kinds())
+        out << QLatin1String(k.name);
+    return out;
+}
+
+QStringList KindFixtureDirs(const QString& kind) {
+    const Kind* k = FindKind(kind);
+    return k ? k->dirs : QStringList();
+}
+
+bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error) {
+    if (!ParseFields(text, setup, nullptr, error))
+        return false;
     CompleteDeviceSetup(setup);
+    return true;
+}
+
+bool ParseDeviceSetups(const QString& text, QList<DeviceSetup>& setups, QString* error) {
+    DeviceSetup first;
+    int count = 1;
+    if (!ParseFields(text, first, &count, error))
+        return false;
+    if (count > 1 && (!first.mac.isEmpty() || !first.sn.isEmpty()))
+        return Fail(error, QStringLiteral("mac= and sn= name one device; with count= each "
+                                          "device takes its own from its address"));
+    quint32 ip = first.ip.toIPv4Address();
+    const quint32 last = (ip & 0xFF000000u) | 0x00FFFFFEu; // the end of the first octet's range
+    QList<DeviceSetup> out;
+    out.reserve(count);
+    while (out.size() < count) {
+        if (ip > last || ip < first.ip.toIPv4Address())
+            return Fail(error, QStringLiteral("%1 devices from %2 run past %3")
+                                   .arg(count)
+                                   .arg(first.ip.toString(), QHostAddress(last).toString()));
+        // An address ending in 0 or 255 is no host of the devices' /24 networks.
+        if ((ip & 0xFF) != 0 && (ip & 0xFF) != 0xFF) {
+            DeviceSetup s = first;
+            s.ip = QHostAddress(ip);
+            CompleteDeviceSetup(s);
+            out << s;
+        }
+        ++ip;
+    }
+    setups << out;
     return true;
 }
 

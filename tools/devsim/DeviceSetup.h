@@ -45,6 +45,15 @@ QStringList KindFixtureDirs(const QString& kind);
 // false and sets `error` for an unknown kind or key or a bad value.
 bool ParseDeviceSetup(const QString& text, DeviceSetup& setup, QString* error);
 
+// The most devices one description may ask for.
+constexpr int MaxDeviceCount = 20000;
+
+// The same, where the description may stand for many devices: "count=N" makes N devices
+// alike at consecutive addresses from ip= on (those ending in .0 or .255 left out, so that
+// each is a host of its /24 network), each with its own MAC, Cloud ID and gateway from its
+// address. Appends them to `setups`.
+bool ParseDeviceSetups(const QString& text, QList<DeviceSetup>& setups, QString* error);
+
 // Fills what the caller left empty (MAC, serial number, host name, gateway) from the
 // address, so several devices of one command line differ without being told.
 void CompleteDeviceSetup(DeviceSetup& setup);

@@ -83,7 +83,7 @@ bool SectionStore::loadDir(const QString& dir, QString* error) {
 
 void SectionStore::fillChannels(int channels) {
     static const QRegularExpression first(QStringLiteral("^(.*\\.\\[)0\\]$"));
-    for (QHash<QString, Section>& store : m_stores) {
+    for (auto& store : m_stores) {
         const QStringList keys = store.keys();
         for (const QString& key : keys) {
             const QRegularExpressionMatch m = first.match(key);
@@ -92,26 +92,30 @@ void SectionStore::fillChannels(int channels) {
             for (int ch = 1; ch < channels; ++ch) {
                 const QString name = m.captured(1) + QString::number(ch) + u']';
                 if (!store.contains(name))
-                    store.insert(name, store.value(key));
+                    store.insert(name, std::make_shared<Section>(*store.value(key)));
             }
         }
     }
 }
 
 const Section* SectionStore::find(Store store, const QString& name) const {
-    const QHash<QString, Section>& s = m_stores[int(store)];
+    const auto& s = m_stores[int(store)];
     auto it = s.constFind(name);
-    return it == s.constEnd() ? nullptr : &it.value();
+    return it == s.constEnd() ? nullptr : it.value().get();
 }
 
 Section* SectionStore::find(Store store, const QString& name) {
-    QHash<QString, Section>& s = m_stores[int(store)];
-    auto it = s.find(name);
-    return it == s.end() ? nullptr : &it.value();
+    auto& s = m_stores[int(store)];
+    if (!s.contains(name))
+        return nullptr;
+    std::shared_ptr<Section>& section = s[name];
+    if (section.use_count() > 1) // shared with another copy of the store
+        section = std::make_shared<Section>(*section);
+    return section.get();
 }
 
 void SectionStore::put(Store store, const QString& name, const Section& section) {
-    m_stores[int(store)].insert(name, section);
+    m_stores[int(store)].insert(name, std::make_shared<Section>(section));
 }
 
 QStringList SectionStore::names(Store store) const {

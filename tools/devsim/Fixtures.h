@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace devsim {
 
 // Which request reads a stored object: a configuration get/set, an ability get, a
@@ -40,7 +42,9 @@ public:
     QStringList names(Store store) const;
 
 private:
-    QHash<QString, Section> m_stores[4];
+    // Copies of a store (every device of a kind starts from the same texts) share each
+    // section until one of them changes it: find() without const gives a store its own.
+    QHash<QString, std::shared_ptr<Section>> m_stores[4];
 };
 
 // Parses one reply line into its name and section. Returns false with `error` otherwise.

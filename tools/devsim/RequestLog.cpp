@@ -17,11 +17,19 @@ bool RequestLog::openFile(const QString& path, QString* error) {
     return true;
 }
 
+void RequestLog::setKeepEntries(bool keep) {
+    QMutexLocker lock(&m_mutex);
+    m_keep = keep;
+    if (!keep)
+        m_entries.clear();
+}
+
 void RequestLog::append(const QJsonObject& entry) {
     QJsonObject e = entry;
     e.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     QMutexLocker lock(&m_mutex);
-    m_entries << e;
+    if (m_keep)
+        m_entries << e;
     if (m_file.isOpen()) {
         m_file.write(QJsonDocument(e).toJson(QJsonDocument::Compact) + '\n');
         m_file.flush();

@@ -26,6 +26,10 @@ public:
     // Also writes each line to `path` (truncated first). Returns false when it cannot.
     bool openFile(const QString& path, QString* error = nullptr);
 
+    // Whether entries() keeps what was appended (it does unless told otherwise). A process
+    // that only writes the file leaves it off, so a long run does not grow in memory.
+    void setKeepEntries(bool keep);
+
     void append(const QJsonObject& entry);
     QList<QJsonObject> entries() const;
     // Entries of one device (by its start address) only.
@@ -39,6 +43,7 @@ private:
     mutable QMutex m_mutex;
     QList<QJsonObject> m_entries;
     QFile m_file;
+    bool m_keep = true;
 };
 
 } // namespace devsim

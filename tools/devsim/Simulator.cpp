@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
 #endif
@@ -26,12 +28,13 @@ bool IsBroadcastFor(const QHostAddress& to, const SimDevice& device) {
     return (a & ~mask) == ~mask && (a & mask) == (device.address().toIPv4Address() & mask);
 }
 
-// Owns the sockets; created, used and destroyed inside the simulator thread.
+// Owns the sockets of a share of the devices; created, used and destroyed inside its thread.
 class Core : public QObject {
 public:
-    Core(std::vector<std::unique_ptr<SimDevice>>& devices, RequestLog& log) {
-        for (auto& d : devices)
-            m_endpoints << new DeviceEndpoint(*d, log, this);
+    Core(std::vector<std::unique_ptr<SimDevice>>& devices, size_t first, size_t end,
+         RequestLog& log) {
+        for (size_t i = first; i < end; ++i)
+            m_endpoints << new DeviceEndpoint(*devices[i], log, this);
     }
 
     bool start(QString* error) {
@@ -76,8 +79,9 @@ private:
 
 class Simulator::Thread : public QThread {
 public:
-    Thread(std::vector<std::unique_ptr<SimDevice>>& devices, RequestLog& log)
-        : m_devices(devices), m_log(log) {}
+    Thread(std::vector<std::unique_ptr<SimDevice>>& devices, size_t first, size_t end,
+           RequestLog& log)
+        : m_devices(devices), m_first(first), m_end(end), m_log(log) {}
 
     bool startAndWait(QString* error) {
         start();
@@ -89,7 +93,7 @@ public:
 
 protected:
     void run() override {
-        Core core(m_devices, m_log);
+        Core core(m_devices, m_first, m_end, m_log);
         m_ok = core.start(&m_error);
         m_started.release();
         if (m_ok)
@@ -98,6 +102,8 @@ protected:
 
 private:
     std::vector<std::unique_ptr<SimDevice>>& m_devices;
+    const size_t m_first;
+    const size_t m_end;
     RequestLog& m_log;
     QSemaphore m_started;
     bool m_ok = false;
@@ -128,10 +134,11 @@ QString Simulator::DefaultFixturesDir() {
 
 void Simulator::setFixturesDir(const QString& dir) {
     m_fixtures = dir;
+    m_stores.clear();
 }
 
 int Simulator::addDevice(const DeviceSetup& setup, QString* error) {
-    if (m_thread) {
+    if (m_running) {
         if (error)
             *error = QStringLiteral("devices are added before the simulator starts");
         return -1;
@@ -142,23 +149,31 @@ int Simulator::addDevice(const DeviceSetup& setup, QString* error) {
             *error = QStringLiteral("unknown device kind '%1'").arg(setup.kind);
         return -1;
     }
-    SectionStore store;
-    const QDir root(QDir(m_fixtures).filePath(QStringLiteral("devsim")));
-    for (const QString& dir : kindDirs)
-        if (!store.loadDir(root.filePath(dir), error))
-            return -1;
-    for (const QString& dir : setup.fixtureDirs) {
-        const QString path = QDir(dir).exists() ? dir : root.filePath(dir);
-        if (!store.loadDir(path, error))
-            return -1;
+    // Devices of one kind and texts share what was read (a copy of a store shares its
+    // sections until a device changes one), so a thousand devices read the files once.
+    const QString key = setup.kind + u'\n' + setup.fixtureDirs.join(u'\n');
+    auto cached = m_stores.constFind(key);
+    if (cached == m_stores.constEnd()) {
+        SectionStore store;
+        const QDir root(QDir(m_fixtures).filePath(QStringLiteral("devsim")));
+        for (const QString& dir : kindDirs)
+            if (!store.loadDir(root.filePath(dir), error))
+                return -1;
+        for (const QString& dir : setup.fixtureDirs) {
+            const QString path = QDir(dir).exists() ? dir : root.filePath(dir);
+            if (!store.loadDir(path, error))
+                return -1;
+        }
+        cached = m_stores.insert(key, store);
     }
-    m_devices.push_back(std::make_unique<SimDevice>(setup, std::move(store)));
+    m_devices.push_back(std::make_unique<SimDevice>(setup, *cached));
     return int(m_devices.size()) - 1;
 }
 
 bool Simulator::start(QString* error) {
-    if (m_thread)
+    if (m_running)
         return true;
+    bool networked = false;
     for (const auto& d : m_devices) {
         if (!d->address().isLoopback() && !InPrivateNetworkNamespace()) {
             if (error)
@@ -168,22 +183,35 @@ bool Simulator::start(QString* error) {
                              .arg(d->address().toString());
             return false;
         }
+        networked = networked || !d->address().isLoopback();
     }
-    m_thread = std::make_unique<Thread>(m_devices, m_log);
-    if (!m_thread->startAndWait(error)) {
-        m_thread->wait();
-        m_thread.reset();
-        return false;
-    }
+    // A thread waits in poll() over every socket it serves, so each wake-up costs in
+    // proportion to them: a large fleet is served by several threads of a share each. On a
+    // namespaced network one thread hands each broadcast to every device.
+    const size_t share = networked ? std::max<size_t>(m_devices.size(), 1) : DevicesPerThread;
+    m_running = true;
+    size_t first = 0;
+    do {
+        const size_t end = std::min(first + share, m_devices.size());
+        auto thread = std::make_unique<Thread>(m_devices, first, end, m_log);
+        if (!thread->startAndWait(error)) {
+            thread->wait();
+            stop();
+            return false;
+        }
+        m_threads.push_back(std::move(thread));
+        first = end;
+    } while (first < m_devices.size());
     return true;
 }
 
 void Simulator::stop() {
-    if (!m_thread)
-        return;
-    m_thread->quit();
-    m_thread->wait();
-    m_thread.reset();
+    for (auto& thread : m_threads)
+        thread->quit();
+    for (auto& thread : m_threads)
+        thread->wait();
+    m_threads.clear();
+    m_running = false;
 }
 
 bool InPrivateNetworkNamespace() {

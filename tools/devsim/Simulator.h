@@ -4,6 +4,7 @@
 #include "RequestLog.h"
 #include "SimDevice.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -11,8 +12,9 @@
 namespace devsim {
 
 // Simulates one or more devices in this process. The devices are served by a thread of
-// their own, so a test may talk to them with blocking calls from its own thread, and may
-// read the request log or change a device's fault switches while they run.
+// their own (a large fleet by several, DevicesPerThread devices each), so a test may talk
+// to them with blocking calls from its own thread, and may read the request log or change a
+// device's fault switches while they run.
 //
 //   devsim::Simulator sim;
 //   devsim::DeviceSetup cam;
@@ -46,12 +48,17 @@ public:
     SimDevice& device(int index) { return *m_devices.at(size_t(index)); }
     RequestLog& log() { return m_log; }
 
+    // Devices served by one thread on loopback.
+    static constexpr size_t DevicesPerThread = 128;
+
 private:
     class Thread;
     QString m_fixtures;
+    QHash<QString, SectionStore> m_stores; // the texts read, by kind and extra folders
     std::vector<std::unique_ptr<SimDevice>> m_devices;
     RequestLog m_log;
-    std::unique_ptr<Thread> m_thread;
+    std::vector<std::unique_ptr<Thread>> m_threads;
+    bool m_running = false;
 };
 
 // True when this process's network namespace is not the machine's own (Linux only).

@@ -3,9 +3,14 @@
 #include "Simulator.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 #include <csignal>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -29,6 +34,10 @@ upload, and the Wi-Fi scan.
       KIND         camera (1 channel), nvr4, nvr8, nvr16 (4, 8, 16 channels)
       ip=ADDR      device address (default 127.0.0.2); addresses other than loopback only
                    inside a private network namespace (scripts/netns-run)
+      count=N      N devices alike at consecutive addresses from ip= on, leaving out those
+                   ending in .0 and .255: "camera,ip=127.0.1.1,count=1000" is 127.0.1.1 to
+                   127.0.4.238; each takes its MAC, Cloud ID and gateway from its address
+                   (mac= and sn= not allowed), and the --fault switches after it hold for all
       tcp=PORT     TCP port (default 34567; 0 takes a free port, printed at start)
       mac=TEXT sn=TEXT name=TEXT   MAC, Cloud ID and host name (defaults from the address)
       user=TEXT pass=TEXT          login user (default admin) and password (default empty)
@@ -41,7 +50,8 @@ upload, and the Wi-Fi scan.
       fixtures=DIR  a folder of texts that override the kind's own (may repeat)
       video=h264|h265      codec of the live video (default h264)
       videofile=PATH       send this elementary stream file (once) as the live video
-  --fault SWITCHES comma-separated, for the device before it (all devices when first):
+  --fault SWITCHES comma-separated, for the device (or count= devices) before it, for all
+                   devices when it comes first:
       refuse=NAME:RET      answer requests named NAME with this "Ret" (NAME is the
                            "Name" member, or Login, ChangePassword, AddressChange)
       drop-after=N         close a connection when request N+1 arrives
@@ -74,6 +84,32 @@ int Fail(const QString& text) {
     return 2;
 }
 
+// Many devices need more open files than a process may have by default (often 1024): the
+// soft limit goes up to what is needed, as far as the hard limit allows.
+bool RaiseOpenFileLimit(qsizetype needed, QString* error) {
+#ifdef Q_OS_UNIX
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= rlim_t(needed))
+        return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < rlim_t(needed)) {
+        *error = QStringLiteral("these devices need about %1 open files; this process may "
+                                "have %2 (ulimit -Hn)")
+                     .arg(needed)
+                     .arg(qulonglong(limit.rlim_max));
+        return false;
+    }
+    limit.rlim_cur = rlim_t(needed);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        *error = QStringLiteral("cannot raise the open file limit to %1").arg(needed);
+        return false;
+    }
+#else
+    Q_UNUSED(needed);
+    Q_UNUSED(error);
+#endif
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,8 +117,12 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     QString fixtures = devsim::Simulator::DefaultFixturesDir();
     QString logFile;
-    QList<devsim::DeviceSetup> setups;
-    QList<devsim::Faults> faults;
+    // Each --device with the faults that follow it; count= makes one group of many.
+    struct Group {
+        QList<devsim::DeviceSetup> setups;
+        devsim::Faults faults;
+    };
+    QList<Group> groups;
     devsim::Faults common;
 
     for (int i = 0; i < args.size(); ++i) {
@@ -100,40 +140,50 @@ int main(int argc, char** argv) {
         } else if (a == QLatin1String("--log")) {
             logFile = value;
         } else if (a == QLatin1String("--device")) {
-            devsim::DeviceSetup setup;
-            if (!devsim::ParseDeviceSetup(value, setup, &error))
+            Group group{{}, common};
+            if (!devsim::ParseDeviceSetups(value, group.setups, &error))
                 return Fail(error);
-            setups << setup;
-            faults << common;
+            groups << group;
         } else if (a == QLatin1String("--fault")) {
-            devsim::Faults& target = faults.isEmpty() ? common : faults.last();
+            devsim::Faults& target = groups.isEmpty() ? common : groups.last().faults;
             if (!devsim::ParseFaults(value, target, &error))
                 return Fail(error);
         } else {
             return Fail(QStringLiteral("unknown option %1\n\n%2").arg(a, QLatin1String(Usage)));
         }
     }
-    if (setups.isEmpty())
+    if (groups.isEmpty())
         return Fail(QStringLiteral("no --device given\n\n%1").arg(QLatin1String(Usage)));
+    qsizetype devices = 0;
+    for (const Group& g : std::as_const(groups))
+        devices += g.setups.size();
+    QString error;
+    // Two descriptors a device (its TCP listener and UDP socket) and one a connection.
+    if (!RaiseOpenFileLimit(3 * devices + 64, &error))
+        return Fail(error);
 
     devsim::Simulator sim;
     sim.setFixturesDir(fixtures);
-    QString error;
+    // Nobody reads the log back in this process: it goes to the file only, if anywhere.
+    sim.log().setKeepEntries(false);
     if (!logFile.isEmpty() && !sim.log().openFile(logFile, &error))
         return Fail(error);
-    for (int i = 0; i < setups.size(); ++i) {
-        const int index = sim.addDevice(setups[i], &error);
-        if (index < 0)
-            return Fail(error);
-        sim.device(index).setFaults(faults[i]);
-    }
+    QSet<QString> codecs;
+    for (const Group& g : std::as_const(groups))
+        for (const devsim::DeviceSetup& s : g.setups) {
+            const int index = sim.addDevice(s, &error);
+            if (index < 0)
+                return Fail(error);
+            sim.device(index).setFaults(g.faults);
+            if (s.videoFile.isEmpty())
+                codecs << s.video;
+        }
     // The streams are encoded before the devices answer, so the first video starts at once.
-    for (const devsim::DeviceSetup& s : std::as_const(setups))
-        if (s.videoFile.isEmpty())
-            for (const bool main : {true, false})
-                if (!devsim::SyntheticStream(s.video, main ? devsim::MainWidth : devsim::SubWidth,
-                                             main ? devsim::MainHeight : devsim::SubHeight, &error))
-                    QTextStream(stderr) << "devsim: no video: " << error << "\n";
+    for (const QString& codec : std::as_const(codecs))
+        for (const bool main : {true, false})
+            if (!devsim::SyntheticStream(codec, main ? devsim::MainWidth : devsim::SubWidth,
+                                         main ? devsim::MainHeight : devsim::SubHeight, &error))
+                QTextStream(stderr) << "devsim: no video: " << error << "\n";
     if (!sim.start(&error))
         return Fail(error);
 
