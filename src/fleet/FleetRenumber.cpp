@@ -37,9 +37,8 @@ FleetStep RenumberOperation::Change(FleetDevice& d) {
     DeviceOutcome o;
     try {
         const Renumber::Step step =
-            Renumber::ChangeAddress(m_entries.value(d.Index()), ip, m_plan, m_pcMac,
-                                    d.Login().user, d.Login().password, m_local,
-                                    [&d] { d.CheckCancel(); });
+            Renumber::ChangeAddress(m_entries.value(d.Index()), ip, m_plan, m_pcMac, d.Login().user,
+                                    d.Login().password, m_local, [&d] { d.CheckCancel(); });
         o = Renumber::OutcomeOf(step, ip);
     } catch (const SocketError& e) {
         o = Renumber::OutcomeOf(e);

@@ -115,8 +115,7 @@ void FleetWindowRun::OnProgress(const FleetProgress& p) {
 void FleetWindowRun::OnFinished(const FleetSummary& summary) {
     // The runner has returned from its run: its thread ends at once.
     m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    StopWorker(m_thread);
     m_thread = nullptr;
     m_runner = nullptr; // deleted by the end of its thread
     m_f.KeepRunResults(m_targets, m_results);

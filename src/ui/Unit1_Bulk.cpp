@@ -8,6 +8,7 @@
 #include "discovery/UdpSearch.h"
 #include "fleet/FleetReport.h"
 #include "protocol/Clock.h"
+#include "protocol/Errors.h"
 #include "protocol/Packet.h"
 #include "ui/BulkRun.h"
 #include "ui/DeviceGrid.h"
@@ -158,9 +159,10 @@ void TForm1::SaveResultsButtonClick() {
         return;
     if (!IsFleetReportName(path))
         path += QStringLiteral(".csv");
-    QString error;
-    if (!WriteFleetReport(path, m_runTargets, m_runResults, &error)) {
-        prompts().Message(this, Prompts::Error, error);
+    try {
+        WriteFleetReport(path, m_runTargets, m_runResults);
+    } catch (const FileError& e) {
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
     LogStatusBar(QStringLiteral("Результаты: ") + QFileInfo(path).fileName());

@@ -250,8 +250,7 @@ private slots:
                               QString::number(sim.device(i).tcpPort()), "", "", ""};
         const QString list = dir.filePath("twenty.csv");
         const QString journal = dir.filePath("twenty.jsonl");
-        QString error;
-        QVERIFY(ListFile::Write(list, rows, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(list, rows));
         const QStringList passwords = {"--password",  "Old-pw-4711", "--new-password",
                                        "New-pw-0815", "--yes",       "--format",
                                        "json"};

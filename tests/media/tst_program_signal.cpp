@@ -75,11 +75,8 @@ private slots:
         QTemporaryDir home;
         QVERIFY(home.isValid());
         const QString list = home.filePath("devices.csv");
-        QString error;
-        QVERIFY2(ListFile::Write(
-                     list, {{device, QString::number(sim.device(d).tcpPort()), "", "", "signal"}},
-                     &error),
-                 qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(
+            list, {{device, QString::number(sim.device(d).tcpPort()), "", "", "signal"}}));
         const QString iniPath = home.filePath("Torvin_LQ.ini");
         {
             IniFile ini(iniPath);
@@ -87,7 +84,7 @@ private slots:
             ini.WriteString("General", "TableFileName", list);
             ini.WriteBool("Connect", "StartVideoOnConnect", true);
             ini.WriteBool("Connect", "StartEventOnConnect", true);
-            QVERIFY(ini.Save());
+            QVERIFY_THROWS_NO_EXCEPTION(ini.Save());
             QVERIFY(!ini.Contains("LAN", "DefaultIPAddress"));
         }
 
