@@ -111,7 +111,8 @@ FleetSummary FleetEngine::Run(const QList<FleetTarget>& targets, const Hooks& ho
 
     auto work = [&] {
         QMutexLocker lock(&s.mutex);
-        while (!s.stopping && !s.waiting.empty()) {
+        // A cancel is seen here before Cancel() gets to `stopping`: no device starts after it.
+        while (!s.stopping && !m_control.Cancelled() && !s.waiting.empty()) {
             qint64 wakeAt = -1;
             const int i = pick(wakeAt);
             if (i < 0) {

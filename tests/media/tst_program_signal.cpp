@@ -107,6 +107,11 @@ private slots:
         env.insert("TORVIN_LQ_HOME", home.path());
         env.insert("TORVIN_LQ_NO_UPDATE_CHECK", "1");
         env.insert("QT_QPA_PLATFORM", "xcb");
+        // The program unloads the GL driver's libraries, whose allocations LeakSanitizer then
+        // reports from an unknown module at exit (the tests themselves keep them loaded): the
+        // leak check would turn the clean exit this test is about into an abort.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(PROGRAM), {});
