@@ -56,7 +56,7 @@ QList<QCommandLineOption> FleetOptions(bool rebootWait, int defaultParallel, boo
     options << QCommandLineOption(QStringLiteral("journal"),
                                   QStringLiteral("write each device's steps to FILE as they "
                                                  "happen (JSON lines, no passwords), for "
-                                                 "--resume"),
+                                                 "--resume; FILE must not exist yet"),
                                   QStringLiteral("FILE"))
             << QCommandLineOption(QStringLiteral("resume"),
                                   QStringLiteral("go on with the run whose journal FILE is: "

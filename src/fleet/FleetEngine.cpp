@@ -14,10 +14,6 @@
 
 namespace {
 
-// Worker threads block in socket waits and small text work: a small stack is plenty and
-// keeps a run at 256 at once light.
-constexpr uint WorkerStackBytes = 512 * 1024;
-
 QString RefusalOf(const QString& ret) {
     try {
         return RefusalText(ret);
@@ -160,7 +156,8 @@ FleetSummary FleetEngine::Run(const QList<FleetTarget>& targets, const Hooks& ho
         s.workersLeft = workers;
         for (int w = 0; w < workers; ++w) {
             threads.emplace_back(QThread::create(work));
-            threads.back()->setStackSize(WorkerStackBytes);
+            if (const uint stack = m_op.StackBytes(); stack > 0)
+                threads.back()->setStackSize(stack);
             threads.back()->start();
         }
     }

@@ -1,6 +1,7 @@
 #include "fleet/FleetJournal.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -45,6 +46,11 @@ QList<FleetStepTime> StepsOf(const QJsonArray& steps) {
 
 bool FleetJournal::Create(const QString& path, const QString& operation,
                           const QList<FleetTarget>& targets, QString* error) {
+    // The journal of a run that stopped is what its resumption needs: never written over.
+    if (QFileInfo(path).size() > 0) {
+        *error = path + QStringLiteral(": exists already (resume its run, or remove it)");
+        return false;
+    }
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         *error = path + QStringLiteral(": ") + m_file.errorString();

@@ -18,7 +18,8 @@ public:
     FleetJournal(const FleetJournal&) = delete;
     FleetJournal& operator=(const FleetJournal&) = delete;
 
-    // Starts a new journal (an old file of that name is replaced). False with the reason.
+    // Starts a new journal. False with the reason, also when the file exists and is not
+    // empty: it may be the journal of a run that stopped.
     bool Create(const QString& path, const QString& operation, const QList<FleetTarget>& targets,
                 QString* error);
     // Goes on with the journal of a run that is resumed.

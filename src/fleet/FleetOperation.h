@@ -152,6 +152,9 @@ public:
     virtual bool LogsIn() const { return true; }
     // At most this many devices at once, whatever the policy says.
     virtual int MaxParallel() const { return 256; }
+    // The stack of each worker thread: exchanges and text work need little, so that 256 at
+    // once stay light; 0 takes the system's size (decoding video needs more).
+    virtual uint StackBytes() const { return 512 * 1024; }
     // The passwords the login tries, in order.
     virtual QStringList Passwords(const FleetDevice& device) const {
         return {device.Login().password};

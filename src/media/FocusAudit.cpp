@@ -21,6 +21,7 @@ public:
     QString Name() const override { return QStringLiteral("focus"); }
     bool Changes() const override { return false; }
     bool LogsIn() const override { return false; } // the video connection logs in itself
+    uint StackBytes() const override { return 0; } // the decoder's own needs
 
     FleetStep Change(FleetDevice& d) override {
         MonitorTarget target;

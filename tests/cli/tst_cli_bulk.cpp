@@ -171,8 +171,10 @@ private slots:
         const int b = AddDevice(sim, "camera,ip=127.0.0.188,tcp=0,pass=old");
         sim.device(b).setFaults(FaultsOf("keep=ChangePassword"));
         VERIFY_STARTS(sim);
-        const CliRun r = Cli({"passwd", Target(sim, a), Target(sim, b), "--password", "old",
-                              "--new-password", "new", "--yes", "--format", "json"});
+        const QString report = dir.filePath("passwd.csv");
+        const CliRun r =
+            Cli({"passwd", Target(sim, a), Target(sim, b), "--password", "old", "--new-password",
+                 "new", "--yes", "--format", "json", "--report", report});
         QCOMPARE(r.status, 3);
         const QList<QJsonObject> o = Objects(r.out);
         QCOMPARE(o.size(), 2);
@@ -189,6 +191,19 @@ private slots:
         for (const char* step : {"connect", "login", "change", "verify"})
             QVERIFY2(o[1]["steps"].toObject().contains(step), step);
         QCOMPARE(sim.device(b).passwordHash(), PasswordHash("old"));
+        // The same in the report, one line per device after the header.
+        QFile csv(report);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(csv.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0],
+                 QString("address,port,mac,name,outcome,step,code,text,verified,ms,steps"));
+        QVERIFY2(lines[2].startsWith("127.0.0.188," + QString::number(sim.device(b).tcpPort()) +
+                                     ",,,not-verified,verify,100,\"Пароль успешно изменен; не "
+                                     "подтверждено: "),
+                 qPrintable(lines[2]));
+        QVERIFY(lines[2].contains(",false,") && lines[2].contains("change="));
 
         const CliRun table =
             Cli({"passwd", Target(sim, b), "--password", "old", "--new-password", "new", "--yes"});

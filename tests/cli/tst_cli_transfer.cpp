@@ -1,7 +1,10 @@
 // torvin-lq-cli upgrade, backup, restore and log against a simulated device.
 #include "CliRun.h"
 #include "MaintenanceFixture.h"
+#include "discovery/ListFile.h"
 #include "protocol/RetText.h"
+
+#include <QDir>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,6 +129,56 @@ private slots:
         QFile logFile(log);
         QVERIFY(logFile.open(QIODevice::ReadOnly));
         QVERIFY(logFile.readAll().startsWith("\"OPLogQuery\" : \r\n[ \r\n{\r\n \"Data\" : "));
+    }
+
+    // Over a list: one file per device in the folder; a device that refuses gets none.
+    void backupAndUpgradeOverAList() {
+        devsim::Simulator many;
+        const int a = AddDevice(many, "camera,ip=127.0.0.152,tcp=0,pass=pw");
+        const int b = AddDevice(many, "nvr4,ip=127.0.0.153,tcp=0,pass=pw");
+        many.device(b).setFaults(FaultsOf("refuse=DownloadSettings:107"));
+        VERIFY_STARTS(many);
+        QList<DeviceRow> rows;
+        for (int i : {a, b})
+            rows << DeviceRow{many.device(i).address().toString(),
+                              QString::number(many.device(i).tcpPort()), "", "", "cam"};
+        const QString list = dir.filePath("two.csv");
+        QString error;
+        QVERIFY(ListFile::Write(list, rows, &error));
+        const QString folder = dir.filePath("backups");
+        const CliRun backup = Cli({"backup", "--list", list, "--dir", folder, "--password", "pw",
+                                   "--parallel", "2", "--format", "json"});
+        QCOMPARE(backup.status, 3);
+        const QStringList lines = backup.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const QJsonObject first = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+        QCOMPARE(first["outcome"].toString(), QString("done"));
+        QCOMPARE(first["name"].toString(), QString("cam"));
+        QVERIFY(!first.contains("verified")); // nothing was changed
+        QCOMPARE(QJsonDocument::fromJson(lines[1].toUtf8()).object()["ret"].toInt(), 107);
+        const QString saved = QDir(folder).filePath(rows[0].ip + '_' + rows[0].port + ".cfg");
+        QCOMPARE(first["file"].toString(), saved);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), many.device(a).transfer().settings);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+
+        // The upgrade: each device reports success and comes back with another version.
+        many.device(b).setFaults(FaultsOf("upgrade-interval=10"));
+        many.device(a).setFaults(FaultsOf("upgrade-interval=10"));
+        const QString firmware = dir.filePath("fw2.bin");
+        WriteRandomFile(firmware, 40000);
+        const CliRun upgrade = Cli({"upgrade", "--list", list, firmware, "--password", "pw",
+                                    "--yes", "--parallel", "2", "--format", "json"});
+        QCOMPARE(upgrade.status, 0);
+        QCOMPARE(upgrade.err, QString()); // no progress figures when several run
+        for (const QString& line : upgrade.out.split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            QCOMPARE(o["verified"], QJsonValue(true));
+            QCOMPARE(o["ret"].toInt(), 515);
+        }
+        QCOMPARE(many.device(a).transfer().firmwareVersion, 1);
+        QCOMPARE(many.device(b).transfer().firmwareVersion, 1);
     }
 };
 
