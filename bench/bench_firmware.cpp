@@ -9,6 +9,7 @@
 //       "--fault upgrade-interval=0").
 #include "Simulator.h"
 #include "maintenance/Firmware.h"
+#include "protocol/Errors.h"
 #include "protocol/Packet.h"
 #include "protocol/PasswordHash.h"
 #include "protocol/RetCode.h"
@@ -41,9 +42,11 @@ struct Target {
 // The program: one session, the upload as the window and the command-line tool run it.
 double ProgramRun(const Target& t, const QString& path) {
     DeviceSession s;
-    QString error;
-    if (!s.Connect(t.host, t.port, 3000, 30000, &error))
-        Fail(error);
+    try {
+        s.Connect(t.host, t.port, 3000, 30000);
+    } catch (const SocketError& e) {
+        Fail(e.message());
+    }
     if (!IsSuccess(OpenLogin(s, QStringLiteral("admin"), QString()).ret))
         Fail(QStringLiteral("login refused"));
     QFile file(path);

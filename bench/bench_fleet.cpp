@@ -12,6 +12,7 @@
 // first devices that fit and says so. Linux only (posix_spawn, wait4, /proc).
 #include "discovery/DeviceList.h"
 #include "discovery/ListFile.h"
+#include "protocol/Errors.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -131,9 +132,11 @@ public:
     // Writes the list file of the first `count` devices.
     QString writeList(const QString& dir, int count) const {
         const QString path = QStringLiteral("%1/fleet-%2.csv").arg(dir).arg(count);
-        QString error;
-        if (!ListFile::Write(path, m_rows.mid(0, count), &error))
-            Fail(path + QStringLiteral(": ") + error);
+        try {
+            ListFile::Write(path, m_rows.mid(0, count));
+        } catch (const MessageError& e) {
+            Fail(e.message());
+        }
         return path;
     }
 

@@ -4,12 +4,14 @@
 //
 // Besides "no crash":
 // - every byte but the one unassigned in the character set (0x98) reads back as itself;
-// - every accepted row has 2 to 5 fields and its entry is the list-file text of that row;
+// - every accepted row has 2 to 5 fields and makes a list-file text;
+// - a load stops only with a FileError or a ConversionError, keeping the rows before it;
 // - the loaded rows, exported and imported again, give the same rows without an error.
 
 #include "FuzzSupport.h"
 #include "discovery/Cp1251.h"
 #include "discovery/ListFile.h"
+#include "protocol/Errors.h"
 
 #include <QFile>
 
@@ -32,15 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     assigned.replace('\x98', '?');
     FUZZ_CHECK(ToCp1251(FromCp1251(bytes)) == assigned);
 
-    const ListFile::Loaded loaded = ListFile::Read(WriteFile(QStringLiteral("in.csv"), bytes));
-    FUZZ_CHECK(loaded.exists);
-    FUZZ_CHECK(loaded.rows.size() == loaded.entries.size());
+    QList<DeviceRow> rows;
+    const auto take = [&rows](const DeviceRow& row) { rows.append(row); };
+    try {
+        FUZZ_CHECK(ListFile::Read(WriteFile(QStringLiteral("in.csv"), bytes), take));
+    } catch (const FileError&) {
+    } catch (const ConversionError&) {
+    }
     bool representable = true;
-    for (qsizetype i = 0; i < loaded.rows.size(); ++i) {
-        const DeviceRow& row = loaded.rows[i];
+    for (const DeviceRow& row : rows) {
         FUZZ_CHECK(!row.ip.isEmpty());
-        FUZZ_CHECK(!loaded.entries[i].check);
-        FUZZ_CHECK(loaded.entries[i].NetWork_NetCommon_udp == ListFileEntryText(row));
+        FUZZ_CHECK(!ListFileEntryText(row).isEmpty());
         for (const QString& f : row.Fields()) {
             FUZZ_CHECK(!f.contains(u';') && !f.contains(u'\r') && !f.contains(u'\n'));
             representable = representable && !f.contains(QChar(0xFFFD));
@@ -48,12 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     if (representable) {
-        const ListFile::Loaded again =
-            ListFile::Read(WriteFile(QStringLiteral("again.csv"), ListFile::Encode(loaded.rows)));
-        FUZZ_CHECK(again.error.isEmpty());
-        FUZZ_CHECK(again.rows.size() == loaded.rows.size());
-        for (qsizetype i = 0; i < again.rows.size(); ++i)
-            FUZZ_CHECK(again.rows[i].Fields() == loaded.rows[i].Fields());
+        QList<DeviceRow> again;
+        // Raises nothing: a raised error escapes as a finding.
+        FUZZ_CHECK(ListFile::Read(WriteFile(QStringLiteral("again.csv"), ListFile::Encode(rows)),
+                                  [&again](const DeviceRow& row) { again.append(row); }));
+        FUZZ_CHECK(again.size() == rows.size());
+        for (qsizetype i = 0; i < again.size(); ++i)
+            FUZZ_CHECK(again[i].Fields() == rows[i].Fields());
     }
     return 0;
 }

@@ -51,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList values = Values(ini);
 
     // Saving rewrites the file in the program's own form; that form must be stable.
-    FUZZ_CHECK(ini.Save());
+    ini.Save(); // a FileError escapes: a finding like any other
     const QByteArray first = ReadFile(in);
     IniFile saved(in);
     FUZZ_CHECK(saved.Load());
     FUZZ_CHECK(Values(saved) == values);
-    FUZZ_CHECK(saved.Save());
+    saved.Save();
     FUZZ_CHECK(ReadFile(in) == first);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/IniFile.h"
 
+#include "protocol/Errors.h"
+
 #include <QFile>
 #include <QMultiHash>
 #include <QSaveFile>
@@ -90,7 +92,7 @@ bool IniFile::Load() {
     return true;
 }
 
-bool IniFile::Save() const {
+void IniFile::Save() const {
     QString text;
     for (const Section& s : m_sections) {
         text += u'[' + s.name + QStringLiteral("]\r\n");
@@ -100,9 +102,10 @@ bool IniFile::Save() const {
     }
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
-        return false;
+        throw FileError(m_path, f.errorString());
     f.write(text.toUtf8());
-    return f.commit();
+    if (!f.commit())
+        throw FileError(m_path, f.errorString());
 }
 
 const IniFile::Entry* IniFile::Find(const QString& section, const QString& key) const {

@@ -19,8 +19,8 @@ public:
     // Whether the last Load found the file over MaxSize (and its size).
     bool TooBig() const { return m_tooBigSize >= 0; }
     qint64 TooBigSize() const { return m_tooBigSize; }
-    // Writes the whole file atomically. Returns false (and leaves the old file) on failure.
-    bool Save() const;
+    // Writes the whole file atomically. Raises FileError (and leaves the old file) on failure.
+    void Save() const;
 
     bool Contains(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& def) const;

@@ -51,7 +51,7 @@ QString ReadSettingValue(const IniFile& ini, const SettingKey& k) {
     return ini.ReadString(k.section, k.key, k.defaultValue);
 }
 
-bool WriteSettings(IniFile& ini, const std::function<QString(const SettingKey&)>& valueOf) {
+void WriteSettings(IniFile& ini, const std::function<QString(const SettingKey&)>& valueOf) {
     for (const SettingKey& k : SettingsTable()) {
         const QString v = valueOf(k);
         switch (k.type) {
@@ -73,5 +73,5 @@ bool WriteSettings(IniFile& ini, const std::function<QString(const SettingKey&)>
             break;
         }
     }
-    return ini.Save();
+    ini.Save();
 }

@@ -29,5 +29,5 @@ QString ReadSettingValue(const IniFile& ini, const SettingKey& key);
 // Writes the keys in table order, taking each value from `valueOf` (booleans as "1"/"0",
 // integers as the edit's text). An integer text that is not a whole number raises
 // ConversionError at its key; the keys before it are saved to the file before the error
-// is raised. Returns false when the file could not be written.
-bool WriteSettings(IniFile& ini, const std::function<QString(const SettingKey&)>& valueOf);
+// is raised. Raises FileError when the file could not be written.
+void WriteSettings(IniFile& ini, const std::function<QString(const SettingKey&)>& valueOf);

@@ -9,11 +9,8 @@ TelnetTSyncThread::TelnetTSyncThread(QObject* parent) : QThread(parent) {
 void TelnetTSyncThread::run() {
     QTcpSocket client;
     client.connectToHost(Host, quint16(Port));
-    if (client.waitForConnected(ConnectTimeout)) {
-        Answer = QStringLiteral("есть");
-        client.abort();
-    } else {
-        Answer = QStringLiteral("нет");
-    }
-    emit Reported(Answer);
+    Open = client.waitForConnected(ConnectTimeout);
+    client.abort();
+    Answer = Open ? QStringLiteral("есть") : QStringLiteral("нет");
+    emit Reported(Open, Answer);
 }

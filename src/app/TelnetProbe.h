@@ -14,10 +14,11 @@ public:
     QString Host;
     int Port = 23;
     int ConnectTimeout = 2000; // ms
-    QString Answer;            // "есть" or "нет"
+    bool Open = false;         // the port took the connection
+    QString Answer;            // for the status bar: "есть" or "нет"
 
 signals:
-    void Reported(const QString& answer);
+    void Reported(bool open, const QString& answer);
 
 protected:
     void run() override;

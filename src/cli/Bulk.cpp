@@ -152,8 +152,8 @@ int RunRenumber(CliCall& call) {
             QHostAddress(call.options.value(option)).protocol() != QAbstractSocket::IPv4Protocol)
             return Misuse(call, QStringLiteral("--%1 takes an IPv4 address").arg(option));
     }
-    ListFile::Loaded file;
-    if (!ReadListOption(call, file))
+    QList<DeviceRow> listed;
+    if (!ReadListOption(call, listed))
         return call.Usage();
 
     // The replies are matched by the hardware address of the adapter the requests leave by.
@@ -182,7 +182,7 @@ int RunRenumber(CliCall& call) {
     RenumberTargets matched;
     Renumber::Plan plan;
     try {
-        matched = MatchRenumberTargets(file.rows, found);
+        matched = MatchRenumberTargets(listed, found);
         plan = Renumber::MakePlan(call.options.value(QStringLiteral("start")),
                                   call.options.isSet(QStringLiteral("mask"))
                                       ? call.options.value(QStringLiteral("mask"))

@@ -52,13 +52,19 @@ bool Confirmed(const CliCall& call) {
     return false;
 }
 
-bool ReadListOption(const CliCall& call, ListFile::Loaded& file) {
+bool ReadListOption(const CliCall& call, QList<DeviceRow>& rows) {
     const QString path = call.options.value(QStringLiteral("list"));
-    file = ListFile::Read(path);
-    if (file.exists && file.error.isEmpty())
-        return true;
-    call.Error() << "cannot read the list " << path << ": "
-                 << (file.exists ? file.error : QStringLiteral("no such file")) << '\n';
+    QString reason;
+    try {
+        if (ListFile::Read(path, [&rows](const DeviceRow& row) { rows.append(row); }))
+            return true;
+        reason = QStringLiteral("no such file");
+    } catch (const FileError& e) {
+        reason = e.reason(); // the path is said already
+    } catch (const MessageError& e) {
+        reason = e.message();
+    }
+    call.Error() << "cannot read the list " << path << ": " << reason << '\n';
     return false;
 }
 
@@ -70,13 +76,13 @@ int OnConnection(const CliCall& call, const CliDevice& target,
                  const std::function<int(DeviceSession&)>& body) {
     DeviceSession session;
     try {
-        QString error;
-        if (!session.Connect(target.host, target.port, target.connectTimeout, target.readTimeout,
-                             &error)) {
-            call.Error() << "cannot connect to " << target.host << ':' << target.port << ": "
-                         << error << '\n';
-            return ExitRefused;
-        }
+        session.Connect(target.host, target.port, target.connectTimeout, target.readTimeout);
+    } catch (const SocketError& e) {
+        call.Error() << "cannot connect to " << target.host << ':' << target.port << ": "
+                     << e.message() << '\n';
+        return ExitRefused;
+    }
+    try {
         const int status = body(session);
         session.Disconnect();
         return status;

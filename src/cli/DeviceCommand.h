@@ -29,8 +29,8 @@ QCommandLineOption YesOption();
 // Whether --yes was given; false after printing that it is needed.
 bool Confirmed(const CliCall& call);
 
-// The file of --list; false after printing why it cannot be read.
-bool ReadListOption(const CliCall& call, ListFile::Loaded& file);
+// The rows of the file of --list; false after printing why it cannot be read.
+bool ReadListOption(const CliCall& call, QList<DeviceRow>& rows);
 
 // Connects, logs in and runs `work` on the open session, then disconnects. A refused
 // connection or login, or a failed exchange, is printed and gives ExitRefused; otherwise

@@ -26,11 +26,11 @@ int Run(CliCall& call) {
         return ExitUsage;
     // The listener's own connection and login, as the window's alarm listener has.
     DeviceSession session;
-    QString error;
-    if (!session.Connect(device.host, device.port, device.connectTimeout, device.readTimeout,
-                         &error)) {
-        call.Error() << "cannot connect to " << device.host << ':' << device.port << ": " << error
-                     << '\n';
+    try {
+        session.Connect(device.host, device.port, device.connectTimeout, device.readTimeout);
+    } catch (const SocketError& e) {
+        call.Error() << "cannot connect to " << device.host << ':' << device.port << ": "
+                     << e.message() << '\n';
         return ExitRefused;
     }
     int received = 0;

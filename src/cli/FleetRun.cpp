@@ -3,6 +3,7 @@
 #include "discovery/ListFile.h"
 #include "fleet/FleetReport.h"
 #include "fleet/FleetTargets.h"
+#include "protocol/Errors.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -131,24 +132,17 @@ bool ReadFleetTargets(CliCall& call, const FleetCall& fleet, QList<FleetTarget>&
                       bool withList) {
     QList<DeviceRow> rows;
     if (withList && call.options.isSet(QStringLiteral("list"))) {
-        ListFile::Loaded file;
-        if (!ReadListOption(call, file))
+        if (!ReadListOption(call, rows))
             return false;
-        rows = file.rows;
     }
-    QString error;
-    if (!FleetTargetsOf(call.arguments, rows, targets, &error)) {
-        call.Error() << error << '\n';
+    try {
+        targets = FleetTargetsOf(call.arguments, rows);
+        call.arguments.clear();
+        if (targets.isEmpty() && !fleet.resume.isEmpty())
+            targets = ReadFleetJournal(fleet.resume).targets;
+    } catch (const MessageError& e) {
+        call.Error() << e.message() << '\n';
         return false;
-    }
-    call.arguments.clear();
-    if (targets.isEmpty() && !fleet.resume.isEmpty()) {
-        FleetJournalState state;
-        if (!ReadFleetJournal(fleet.resume, state, &error)) {
-            call.Error() << error << '\n';
-            return false;
-        }
-        targets = state.targets;
     }
     if (targets.isEmpty()) {
         call.Error() << "no device given\n";
@@ -198,11 +192,12 @@ FleetRunEnd RunFleet(const CliCall& call, const FleetCall& fleet, QList<FleetTar
     FleetRunEnd end;
     FleetEngine engine(op, fleet.policy, fleet.login);
     FleetJournal journal;
-    QString error;
     if (!fleet.resume.isEmpty()) {
         FleetJournalState state;
-        if (!ReadFleetJournal(fleet.resume, state, &error)) {
-            call.Error() << error << '\n';
+        try {
+            state = ReadFleetJournal(fleet.resume);
+        } catch (const FileError& e) {
+            call.Error() << e.message() << '\n';
             end.status = ExitUsage;
             return end;
         }
@@ -218,19 +213,24 @@ FleetRunEnd RunFleet(const CliCall& call, const FleetCall& fleet, QList<FleetTar
             end.status = ExitUsage;
             return end;
         }
-        if (!journal.Append(fleet.resume, &error)) {
-            call.Error() << error << '\n';
+        try {
+            journal.Append(fleet.resume);
+        } catch (const FileError& e) {
+            call.Error() << e.message() << '\n';
             end.status = ExitRefused;
             return end;
         }
         engine.SetResume(state.devices);
         if (resumed)
             resumed(state.devices);
-    } else if (!fleet.journal.isEmpty() &&
-               !journal.Create(fleet.journal, op.Name(), targets, &error)) {
-        call.Error() << error << '\n';
-        end.status = ExitRefused;
-        return end;
+    } else if (!fleet.journal.isEmpty()) {
+        try {
+            journal.Create(fleet.journal, op.Name(), targets);
+        } catch (const FileError& e) {
+            call.Error() << e.message() << '\n';
+            end.status = ExitRefused;
+            return end;
+        }
     }
     if (journal.IsOpen())
         engine.SetJournal(&journal);
@@ -247,8 +247,13 @@ FleetRunEnd RunFleet(const CliCall& call, const FleetCall& fleet, QList<FleetTar
     end.summary = engine.Run(targets, hooks);
     if (const QString failed = journal.WriteError(); !failed.isEmpty())
         call.Error() << "the journal is incomplete: " << failed << '\n';
-    if (!fleet.report.isEmpty() && !WriteFleetReport(fleet.report, targets, end.results, &error))
-        call.Error() << error << '\n';
+    if (!fleet.report.isEmpty()) {
+        try {
+            WriteFleetReport(fleet.report, targets, end.results);
+        } catch (const FileError& e) {
+            call.Error() << e.message() << '\n';
+        }
+    }
     end.status = end.summary.done == end.summary.total ? int(ExitDone) : int(ExitSomeFailed);
     return end;
 }

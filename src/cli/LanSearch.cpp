@@ -1,6 +1,7 @@
 #include "cli/LanSearch.h"
 
 #include "discovery/UdpSearch.h"
+#include "protocol/Errors.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -8,9 +9,10 @@
 bool SearchLan(const CliCall& call, const QStringList& from, const QStringList& names, int count,
                int timeout, QList<TableString>& found) {
     UdpSearch search;
-    QString error;
-    if (!search.StartListening(&error)) {
-        call.Error() << error << '\n';
+    try {
+        search.StartListening();
+    } catch (const SocketError& e) {
+        call.Error() << e.message() << '\n';
         return false;
     }
     QObject::connect(

@@ -306,9 +306,10 @@ int RunLog(CliCall& call) {
             call.out << "Журнал пуст: the device log is empty, no file written\n";
             return int(ExitDone);
         }
-        QString error;
-        if (!WriteFileAtomically(path, log.FileBytes(), &error)) {
-            call.Error() << path << ": " << error << '\n';
+        try {
+            WriteFileAtomically(path, log.FileBytes());
+        } catch (const FileError& e) {
+            call.Error() << e.message() << '\n'; // "PATH: reason"
             return int(ExitRefused);
         }
         call.out << "device log saved to " << path << '\n';

@@ -51,6 +51,10 @@ QString RowCellOfText(const QString& text, int field) {
     return field == 0 ? DottedOrEmpty(value) : value;
 }
 
+bool FoundBySearch(const TableString& e) {
+    return !Key(e, "HttpPort").isEmpty();
+}
+
 ListedValues ListedValuesOf(const TableString& e) {
     ListedValues v;
     v.ip = DottedOrEmpty(Key(e, "HostIP"));

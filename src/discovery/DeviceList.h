@@ -26,6 +26,11 @@ DeviceRow RowOfText(const QString& searchText);
 // One cell of that row: 0 address, 1 port, 2 MAC, 3 Cloud ID, 4 name.
 QString RowCellOfText(const QString& searchText, int field);
 
+// Whether the entry holds a device's whole search reply: a row read from a list file or
+// added by hand carries only its address, port, MAC, cloud ID and name, and cannot be
+// changed over UDP or opened in a browser (no HTTP port).
+bool FoundBySearch(const TableString& e);
+
 // What the pages show of a listed device before a session: its search-result values, the
 // addresses dotted (empty where they cannot be read).
 struct ListedValues {

@@ -33,19 +33,13 @@ QByteArray Encode(const QList<DeviceRow>& rows, QStringList* unstorable) {
     return ToCp1251(text);
 }
 
-bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error,
-           QStringList* unstorable) {
+void Write(const QString& path, const QList<DeviceRow>& rows, QStringList* unstorable) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = f.errorString();
-        return false;
-    }
+    if (!f.open(QIODevice::WriteOnly))
+        throw FileError(path, f.errorString());
     f.write(Encode(rows, unstorable));
-    if (!f.commit()) {
-        *error = f.errorString();
-        return false;
-    }
-    return true;
+    if (!f.commit())
+        throw FileError(path, f.errorString());
 }
 
 QStringList SplitLine(const QString& line) {
@@ -92,29 +86,24 @@ private:
 
 } // namespace
 
-Loaded Read(const QString& path) {
-    QList<DeviceRow> rows;
-    Loaded out = Read(path, [&rows](const DeviceRow& row) { rows.append(row); });
-    out.rows = std::move(rows);
-    return out;
+namespace {
+
+FileError TooBig(const QString& path, qint64 size) {
+    const QString text = FileTooBigText(QStringLiteral("Файл таблицы"), path, size, MaxFileSize);
+    return FileError(path, text, text);
 }
 
-Loaded Read(const QString& path, const std::function<void(const DeviceRow&)>& take) {
-    Loaded out;
+} // namespace
+
+bool Read(const QString& path, const std::function<void(const DeviceRow&)>& take) {
     int count = 0;
     QFile f(path);
-    if (!f.exists()) {
-        out.exists = false;
-        return out;
-    }
-    if (f.size() > MaxFileSize) {
-        out.error = FileTooBigText(QStringLiteral("Файл таблицы"), path, f.size(), MaxFileSize);
-        return out;
-    }
-    if (!f.open(QIODevice::ReadOnly)) {
-        out.error = f.errorString();
-        return out;
-    }
+    if (!f.exists())
+        return false;
+    if (f.size() > MaxFileSize)
+        throw TooBig(path, f.size());
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(path, f.errorString());
     LineReader reader(f, MaxFileSize);
     QByteArray bytes;
     reader.Next(&bytes); // the header, whatever it holds
@@ -123,9 +112,9 @@ Loaded Read(const QString& path, const std::function<void(const DeviceRow&)>& ta
         if (fields.size() < 2 || fields.size() > 5)
             continue;
         if (count == MaxListDevices) {
-            out.error = QStringLiteral("В файле больше %1 устройств: загружены первые %1.")
-                            .arg(MaxListDevices);
-            return out;
+            const QString text = QStringLiteral("В файле больше %1 устройств: загружены первые %1.")
+                                     .arg(MaxListDevices);
+            throw FileError(path, text, text);
         }
         DeviceRow row;
         row.ip = fields.value(0);
@@ -133,18 +122,13 @@ Loaded Read(const QString& path, const std::function<void(const DeviceRow&)>& ta
         row.mac = fields.value(2);
         row.sn = fields.value(3);
         row.name = fields.value(4);
-        try {
-            ListFileEntryText(row);
-        } catch (const ConversionError& e) {
-            out.error = e.message();
-            return out;
-        }
+        ListFileEntryText(row); // raises ConversionError for an address that is not one
         take(row);
         ++count;
     }
     if (reader.OverLimit()) // a file that grew, or a device without a size
-        out.error = FileTooBigText(QStringLiteral("Файл таблицы"), path, -1, MaxFileSize);
-    return out;
+        throw TooBig(path, -1);
+    return true;
 }
 
 } // namespace ListFile

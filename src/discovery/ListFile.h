@@ -20,30 +20,22 @@ QStringList HeaderFields();
 // cannot hold whole (its other characters are written as "?") goes to *unstorable, once.
 QByteArray Encode(const QList<DeviceRow>& rows, QStringList* unstorable = nullptr);
 
-// Writes the header and one line per row, atomically. False with the file system's
-// message in *error when it fails (the old file is then left as it was). *unstorable as
-// for Encode.
-bool Write(const QString& path, const QList<DeviceRow>& rows, QString* error,
-           QStringList* unstorable = nullptr);
+// Writes the header and one line per row, atomically. Raises FileError when it fails (the
+// old file is then left as it was). *unstorable as for Encode.
+void Write(const QString& path, const QList<DeviceRow>& rows, QStringList* unstorable = nullptr);
 
 // A list of MaxListDevices devices takes about 1 MB; larger files are refused unread.
 constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
-struct Loaded {
-    bool exists = true;
-    QList<DeviceRow> rows; // accepted lines, in file order; ListFileEntryText takes each
-    QString error;         // set when reading failed or a line stopped the load
-};
-
-// Reads a file line by line: the first line is skipped whatever it holds; a line of fewer
-// than 2 or more than 5 fields is skipped; a line whose address has a part that is not a
-// number stops the load with the conversion message, keeping the lines before it. A file
-// over MaxFileSize is refused before reading, and the load stops after MaxListDevices
-// devices; both with a message.
-Loaded Read(const QString& path);
-// The same, handing each accepted row to `take` as it is read instead of collecting them
-// (Loaded::rows stays empty): a long list is not held twice.
-Loaded Read(const QString& path, const std::function<void(const DeviceRow&)>& take);
+// Reads a file line by line, handing each accepted row to `take` as it is read (a long list
+// is not held twice). False when there is no such file. The first line is skipped whatever
+// it holds; a line of fewer than 2 or more than 5 fields is skipped.
+//
+// A load that stops raises, after the rows before the stop were taken: ConversionError for
+// a line whose address has a part that is not a number; FileError for a file that cannot be
+// opened, one over MaxFileSize (refused before reading) and one with more than
+// MaxListDevices devices (the first ones were taken).
+bool Read(const QString& path, const std::function<void(const DeviceRow&)>& take);
 
 // Splits one line: an empty field at the very end does not count.
 QStringList SplitLine(const QString& line);

@@ -1,6 +1,7 @@
 #include "discovery/UdpAddressChange.h"
 
 #include "protocol/Clock.h"
+#include "protocol/Errors.h"
 #include "protocol/Exchange.h"
 #include "protocol/JsonText.h"
 #include "protocol/Packet.h"
@@ -54,16 +55,13 @@ bool WaitForDatagram(QUdpSocket& socket, int timeoutMs, const std::function<void
 
 std::optional<QString> Send(const QByteArray& datagram, const QString& pcMac,
                             const QString& localAddress, const std::function<void()>& pump,
-                            QString* error, int timeoutMs,
-                            const std::function<void()>& whileWaiting) {
+                            int timeoutMs, const std::function<void()>& whileWaiting) {
     // Replies are broadcast too, so the socket listens on every address; the request
     // leaves from the chosen one, which also picks the adapter it goes out of.
     QUdpSocket socket;
     if (!socket.bind(QHostAddress::AnyIPv4, Packet::UdpPort,
-                     QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-        *error = socket.errorString();
-        return std::nullopt;
-    }
+                     QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        throw SocketError(socket.errorString());
     QNetworkDatagram request(datagram, QHostAddress::Broadcast, Packet::UdpPort);
     if (!localAddress.isEmpty()) {
         const QHostAddress local(localAddress);
@@ -73,10 +71,8 @@ std::optional<QString> Send(const QByteArray& datagram, const QString& pcMac,
                 if (e.ip() == local)
                     request.setInterfaceIndex(uint(ni.index()));
     }
-    if (socket.writeDatagram(request) < 0) {
-        *error = socket.errorString();
-        return std::nullopt;
-    }
+    if (socket.writeDatagram(request) < 0)
+        throw SocketError(socket.errorString());
     for (;;) {
         if (!WaitForDatagram(socket, timeoutMs, whileWaiting))
             return std::nullopt;

@@ -1,6 +1,7 @@
 #include "discovery/UdpSearch.h"
 
 #include "protocol/Clock.h"
+#include "protocol/Errors.h"
 #include "protocol/Exchange.h"
 #include "protocol/JsonText.h"
 #include "protocol/Packet.h"
@@ -24,15 +25,12 @@ bool UdpSearch::Listening() const {
     return m_listener->state() == QAbstractSocket::BoundState;
 }
 
-bool UdpSearch::StartListening(QString* error) {
+void UdpSearch::StartListening() {
     if (Listening())
-        return true;
+        return;
     if (!m_listener->bind(QHostAddress::AnyIPv4, Packet::UdpPort,
-                          QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-        *error = m_listener->errorString();
-        return false;
-    }
-    return true;
+                          QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        throw SocketError(m_listener->errorString());
 }
 
 void UdpSearch::StopListening() {
@@ -43,12 +41,10 @@ QByteArray UdpSearch::Request() {
     return UdpHeader(MsgCode::Search);
 }
 
-bool UdpSearch::SendRequests(const QString& localAddress, int count, QString* error) {
+void UdpSearch::SendRequests(const QString& localAddress, int count) {
     const QString failure = SendRequestsFrom({localAddress}, count).value(0);
-    if (failure.isEmpty())
-        return true;
-    *error = failure;
-    return false;
+    if (!failure.isEmpty())
+        throw SocketError(failure);
 }
 
 QStringList UdpSearch::SendRequestsFrom(const QStringList& localAddresses, int count) {

@@ -25,18 +25,20 @@ public:
     bool Listening() const;
     bool Sending() const { return m_sending; }
 
-    // Takes port 34569 on every local address. False with the network layer's message.
-    bool StartListening(QString* error);
+    // Takes port 34569 on every local address. Raises SocketError with the network layer's
+    // reason when the port cannot be had.
+    void StartListening();
     void StopListening();
 
     // Sends `count` search requests to 255.255.255.255:34569 from `localAddress` (empty:
     // any), waiting 500 ms after each while events (replies among them) are handled.
-    // False with the network layer's message when the sender cannot be set up or a
-    // request could not be sent (the remaining requests are still tried).
-    bool SendRequests(const QString& localAddress, int count, QString* error);
+    // Raises SocketError with the network layer's reason when the sender cannot be set up
+    // or a request could not be sent (after the remaining requests were tried).
+    void SendRequests(const QString& localAddress, int count);
     // The same from several local addresses at once (each request goes out from every
     // one, then the pause). One text per address: empty when all its requests went out,
-    // else the network layer's message.
+    // else the network layer's reason. A search from several adapters goes on while one
+    // of them works, so these are results per address, not a failure.
     QStringList SendRequestsFrom(const QStringList& localAddresses, int count);
 
     // The 20-byte search request.

@@ -6,6 +6,7 @@
 #include "protocol/RetCode.h"
 #include "session/DeviceSession.h"
 
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 
 namespace {
@@ -60,11 +61,23 @@ AlarmListenEnd ListenAlarms(DeviceSession& session, const QString& user,
         subscribed();
 
     QTcpSocket* const c = session.Socket();
+    // One poll: up to AlarmPollMs for a report, looking for a stop every StopPollMs.
+    const auto reportArrives = [&] {
+        QDeadlineTimer poll(AlarmPollMs);
+        while (c->bytesAvailable() <= 0) {
+            if ((stop && stop()) || poll.hasExpired())
+                return false;
+            if (!WaitForReadyRead(c, int(qMin<qint64>(poll.remainingTime(), StopPollMs))) &&
+                c->state() != QAbstractSocket::ConnectedState)
+                return false;
+        }
+        return true;
+    };
     for (;;) {
         for (int i = 0; i < polls; ++i) {
             if (stop && stop())
                 return {true, QString()};
-            if (c->bytesAvailable() <= 0 && !c->waitForReadyRead(AlarmPollMs)) {
+            if (!reportArrives()) {
                 if (c->state() != QAbstractSocket::ConnectedState)
                     throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
                 continue;
@@ -93,9 +106,11 @@ void AlarmEventTSyncThread::run() {
     // Created here, so that its socket belongs to this thread; no hooks: nothing is logged.
     DeviceSession session;
     try {
-        QString error;
-        if (!session.Connect(Host, Port, ConnectTimeout, ReadTimeout, &error))
-            throw ExchangeError(QStringLiteral("Нет подключения"));
+        try {
+            session.Connect(Host, Port, ConnectTimeout, ReadTimeout);
+        } catch (const SocketError&) {
+            throw SocketError(QStringLiteral("Нет подключения")); // what the status says
+        }
         SetStatus(QStringLiteral("Подключено"));
         int polls = 0;
         const AlarmListenEnd end = ListenAlarms(

@@ -310,7 +310,7 @@ FleetResult FleetEngine::Attempt(FleetDevice& d, bool checkOnly) {
         if (m_op.LogsIn()) {
             const FleetDevice::Access a = d.Open(m_op.Passwords(d));
             if (a.state == FleetDevice::Access::NoAnswer)
-                return noAnswer(a.error);
+                return noAnswer(a.why);
             if (a.state == FleetDevice::Access::Refused)
                 return finish(FleetOutcome::LoginRefused, a.ret, RefusalOf(a.ret));
         }

@@ -1,5 +1,7 @@
 #include "fleet/FleetJournal.h"
 
+#include "protocol/Errors.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -44,18 +46,14 @@ QList<FleetStepTime> StepsOf(const QJsonArray& steps) {
 
 } // namespace
 
-bool FleetJournal::Create(const QString& path, const QString& operation,
-                          const QList<FleetTarget>& targets, QString* error) {
+void FleetJournal::Create(const QString& path, const QString& operation,
+                          const QList<FleetTarget>& targets) {
     // The journal of a run that stopped is what its resumption needs: never written over.
-    if (QFileInfo(path).size() > 0) {
-        *error = path + QStringLiteral(": exists already (resume its run, or remove it)");
-        return false;
-    }
+    if (QFileInfo(path).size() > 0)
+        throw FileError(path, QStringLiteral("exists already (resume its run, or remove it)"));
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        *error = path + QStringLiteral(": ") + m_file.errorString();
-        return false;
-    }
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw FileError(path, m_file.errorString());
     QJsonArray list;
     for (const FleetTarget& t : targets) {
         QJsonObject o{{QStringLiteral("address"), t.host}, {QStringLiteral("port"), int(t.port)}};
@@ -70,20 +68,20 @@ bool FleetJournal::Create(const QString& path, const QString& operation,
            {QStringLiteral("operation"), operation},
            {QStringLiteral("started"), Now()},
            {QStringLiteral("targets"), list}});
-    return m_error.isEmpty() || (*error = m_error, false);
+    if (!m_error.isEmpty())
+        throw FileError(path, m_error);
 }
 
-bool FleetJournal::Append(const QString& path, QString* error) {
+void FleetJournal::Append(const QString& path) {
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        *error = path + QStringLiteral(": ") + m_file.errorString();
-        return false;
-    }
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw FileError(path, m_file.errorString());
     // A line the crash cut short ends here, so that the next one stands on its own.
     if (m_file.size() > 0)
         m_file.write("\n");
     Write({{QStringLiteral("resumed"), Now()}});
-    return m_error.isEmpty() || (*error = m_error, false);
+    if (!m_error.isEmpty())
+        throw FileError(path, m_error);
 }
 
 void FleetJournal::Write(const QJsonObject& line) {
@@ -154,13 +152,11 @@ QJsonObject Result(int device, const FleetResult& r, const QJsonObject& facts) {
 
 } // namespace FleetJournalLine
 
-bool ReadFleetJournal(const QString& path, FleetJournalState& state, QString* error) {
+FleetJournalState ReadFleetJournal(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    state = {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(path, file.errorString());
+    FleetJournalState state;
     bool headed = false;
     // Per device: the last result, and the last change line after it.
     QList<QJsonObject> results;
@@ -173,10 +169,8 @@ bool ReadFleetJournal(const QString& path, FleetJournalState& state, QString* er
         if (o.isEmpty())
             continue; // cut short by the crash
         if (!headed) {
-            if (o.value(QStringLiteral("journal")).toString() != QLatin1String(Kind)) {
-                *error = path + QStringLiteral(": not a journal of a run over devices");
-                return false;
-            }
+            if (o.value(QStringLiteral("journal")).toString() != QLatin1String(Kind))
+                throw FileError(path, QStringLiteral("not a journal of a run over devices"));
             headed = true;
             state.operation = o.value(QStringLiteral("operation")).toString();
             for (const QJsonValue& v : o.value(QStringLiteral("targets")).toArray()) {
@@ -201,10 +195,8 @@ bool ReadFleetJournal(const QString& path, FleetJournalState& state, QString* er
             sending[i] = o;
         }
     }
-    if (!headed) {
-        *error = path + QStringLiteral(": empty journal");
-        return false;
-    }
+    if (!headed)
+        throw FileError(path, QStringLiteral("empty journal"));
     for (qsizetype i = 0; i < state.targets.size(); ++i) {
         FleetJournalState::Device d;
         const QJsonObject& r = results[i];
@@ -238,5 +230,5 @@ bool ReadFleetJournal(const QString& path, FleetJournalState& state, QString* er
         }
         state.devices << d;
     }
-    return true;
+    return state;
 }

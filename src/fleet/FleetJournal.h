@@ -18,12 +18,11 @@ public:
     FleetJournal(const FleetJournal&) = delete;
     FleetJournal& operator=(const FleetJournal&) = delete;
 
-    // Starts a new journal. False with the reason, also when the file exists and is not
-    // empty: it may be the journal of a run that stopped.
-    bool Create(const QString& path, const QString& operation, const QList<FleetTarget>& targets,
-                QString* error);
-    // Goes on with the journal of a run that is resumed.
-    bool Append(const QString& path, QString* error);
+    // Starts a new journal. Raises FileError, also when the file exists and is not empty:
+    // it may be the journal of a run that stopped.
+    void Create(const QString& path, const QString& operation, const QList<FleetTarget>& targets);
+    // Goes on with the journal of a run that is resumed. Raises FileError.
+    void Append(const QString& path);
     bool IsOpen() const { return m_file.isOpen(); }
 
     // Adds a line; returns once it is on disk. Safe from any thread: lines written while
@@ -58,9 +57,9 @@ struct FleetJournalState {
     QList<Device> devices; // one per target
 };
 
-// Reads a journal; a line cut short by a crash is left out. False with the reason when
-// the file cannot be read or is not a journal.
-bool ReadFleetJournal(const QString& path, FleetJournalState& state, QString* error);
+// Reads a journal; a line cut short by a crash is left out. Raises FileError when the file
+// cannot be read or is not a journal.
+FleetJournalState ReadFleetJournal(const QString& path);
 
 // The journal's lines, as the engine writes them.
 namespace FleetJournalLine {

@@ -59,11 +59,12 @@ FleetDevice::Access FleetDevice::TryLogins(const QStringList& passwords, int con
         d.CheckCancel();
         if (namedSteps)
             d.Step(QStringLiteral("connect"));
-        QString error;
-        if (!session.Connect(d.Target().host, d.Target().port, connectTimeoutMs,
-                             d.Login().readTimeoutMs, &error)) {
+        try {
+            session.Connect(d.Target().host, d.Target().port, connectTimeoutMs,
+                            d.Login().readTimeoutMs);
+        } catch (const SocketError& e) {
             a.state = FleetDevice::Access::NoAnswer;
-            a.error = error;
+            a.why = e.message();
             return a;
         }
         if (namedSteps)
@@ -73,7 +74,7 @@ FleetDevice::Access FleetDevice::TryLogins(const QStringList& passwords, int con
         } catch (const ExchangeError& e) {
             session.Disconnect();
             a.state = FleetDevice::Access::NoAnswer;
-            a.error = e.message();
+            a.why = e.message();
             return a;
         }
         a.ret = a.login.ret;
@@ -121,7 +122,7 @@ FleetDevice::Return FleetDevice::AwaitReturn(
             }
         } else if (a.state == Access::NoAnswer) {
             r.wentAway = true;
-            r.last = a.error;
+            r.last = a.why;
         } else {
             // Reachable but refusing the login: waiting longer changes nothing.
             r.ret = a.ret;

@@ -93,7 +93,7 @@ public:
     struct Access {
         enum State { Open, Refused, NoAnswer } state = NoAnswer;
         QString ret;       // the last login answer's "Ret"
-        QString error;     // why there was no answer
+        QString why;       // with NoAnswer: what the network layer said
         int accepted = -1; // index of the password that was accepted
         DeviceSession::Login login;
     };

@@ -1,5 +1,6 @@
 // The UDP renumbering over a list of devices, and the check at each new address.
 #include "fleet/FleetOperations.h"
+#include "protocol/Errors.h"
 
 #include "discovery/DeviceList.h"
 #include "discovery/TableString.h"
@@ -33,10 +34,15 @@ FleetStep RenumberOperation::Prepare(FleetDevice& d) {
 
 FleetStep RenumberOperation::Change(FleetDevice& d) {
     const QString ip = m_current;
-    const Renumber::Step step =
-        Renumber::ChangeAddress(m_entries.value(d.Index()), ip, m_plan, m_pcMac, d.Login().user,
-                                d.Login().password, m_local, [&d] { d.CheckCancel(); });
-    const DeviceOutcome o = Renumber::OutcomeOf(step, ip);
+    DeviceOutcome o;
+    try {
+        const Renumber::Step step =
+            Renumber::ChangeAddress(m_entries.value(d.Index()), ip, m_plan, m_pcMac, d.Login().user,
+                                    d.Login().password, m_local, [&d] { d.CheckCancel(); });
+        o = Renumber::OutcomeOf(step, ip);
+    } catch (const SocketError& e) {
+        o = Renumber::OutcomeOf(e);
+    }
     switch (o.stage) {
     case DeviceOutcome::Done:
         d.Extra().insert(QStringLiteral("newAddress"), ip);

@@ -1,5 +1,7 @@
 #include "fleet/FleetReport.h"
 
+#include "protocol/Errors.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -93,18 +95,13 @@ bool IsFleetReportName(const QString& path) {
     return EndsWith(path, ".csv") || EndsWith(path, ".json");
 }
 
-bool WriteFleetReport(const QString& path, const QList<FleetTarget>& targets,
-                      const QList<FleetResult>& results, QString* error) {
-    if (!IsFleetReportName(path)) {
-        *error = path + QStringLiteral(": a report is a .csv or a .json file");
-        return false;
-    }
+void WriteFleetReport(const QString& path, const QList<FleetTarget>& targets,
+                      const QList<FleetResult>& results) {
+    if (!IsFleetReportName(path))
+        throw FileError(path, QStringLiteral("a report is a .csv or a .json file"));
     const QByteArray bytes = EndsWith(path, ".csv") ? FleetReportCsv(targets, results)
                                                     : FleetReportJson(targets, results);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError(path, file.errorString());
 }

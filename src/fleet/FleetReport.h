@@ -22,6 +22,7 @@ QByteArray FleetReportJson(const QList<FleetTarget>& targets, const QList<FleetR
 
 // Whether the file name says which of the two it is (".csv" or ".json").
 bool IsFleetReportName(const QString& path);
-// Writes the report the file name asks for, atomically. False with the reason.
-bool WriteFleetReport(const QString& path, const QList<FleetTarget>& targets,
-                      const QList<FleetResult>& results, QString* error);
+// Writes the report the file name asks for, atomically. Raises FileError (a name that is
+// neither, or a file that cannot be written).
+void WriteFleetReport(const QString& path, const QList<FleetTarget>& targets,
+                      const QList<FleetResult>& results);

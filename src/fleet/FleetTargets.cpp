@@ -1,44 +1,37 @@
 #include "fleet/FleetTargets.h"
 
+#include "protocol/Errors.h"
+
 namespace {
 
-bool Parse(const QString& text, FleetTarget& t, QString* error) {
+FleetTarget Parse(const QString& text) {
+    FleetTarget t;
     t.host = text.section(u':', 0, 0);
-    if (t.host.isEmpty()) {
-        *error = QStringLiteral("'%1' is not ADDR[:PORT]").arg(text);
-        return false;
-    }
+    if (t.host.isEmpty())
+        throw ConversionError(QStringLiteral("'%1' is not ADDR[:PORT]").arg(text));
     if (!text.contains(u':'))
-        return true;
+        return t;
     bool ok = false;
     const uint port = text.section(u':', 1).toUInt(&ok);
-    if (!ok || port == 0 || port > 65535) {
-        *error = QStringLiteral("bad port in '%1'").arg(text);
-        return false;
-    }
+    if (!ok || port == 0 || port > 65535)
+        throw ConversionError(QStringLiteral("bad port in '%1'").arg(text));
     t.port = quint16(port);
-    return true;
+    return t;
 }
 
 } // namespace
 
-bool FleetTargetsOf(const QStringList& addresses, const QList<DeviceRow>& rows,
-                    QList<FleetTarget>& targets, QString* error) {
-    for (const QString& a : addresses) {
-        FleetTarget t;
-        if (!Parse(a, t, error))
-            return false;
-        targets << t;
-    }
+QList<FleetTarget> FleetTargetsOf(const QStringList& addresses, const QList<DeviceRow>& rows) {
+    QList<FleetTarget> targets;
+    for (const QString& a : addresses)
+        targets << Parse(a);
     for (const DeviceRow& row : rows) {
-        FleetTarget t;
-        if (!Parse(row.ip + u':' + row.port, t, error))
-            return false;
+        FleetTarget t = Parse(row.ip + u':' + row.port);
         t.mac = row.mac;
         t.name = row.name;
         targets << t;
     }
-    return true;
+    return targets;
 }
 
 bool SameTargets(const QList<FleetTarget>& a, const QList<FleetTarget>& b) {

@@ -30,9 +30,11 @@ public:
             return FleetStep::Failure(QStringLiteral("Ошибка скачивания"));
         d.Step(QStringLiteral("save"));
         const QString path = m_fileFor(d.Target());
-        QString error;
-        if (!WriteFileAtomically(path, settings.bytes, &error))
-            return FleetStep::Failure(path + QStringLiteral(": ") + error);
+        try {
+            WriteFileAtomically(path, settings.bytes);
+        } catch (const FileError& e) {
+            return FleetStep::Failure(e.message());
+        }
         d.Extra().insert(QStringLiteral("file"), path);
         d.Extra().insert(QStringLiteral("bytes"), settings.bytes.size());
         return FleetStep::Done(QStringLiteral("Файл настроек: ") + QFileInfo(path).fileName());

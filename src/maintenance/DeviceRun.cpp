@@ -50,11 +50,8 @@ DeviceOutcome RunOnDevice(DeviceSession& session, const DeviceTarget& target,
         out.time = LocalNow();
         return out;
     };
-    QString error;
-    if (!session.Connect(target.host, target.port, login.connectTimeoutMs, login.readTimeoutMs,
-                         &error))
-        return finish(DeviceOutcome::NoAnswer, QString(), NoAnswerText());
     try {
+        session.Connect(target.host, target.port, login.connectTimeoutMs, login.readTimeoutMs);
         const DeviceSession::Login l = OpenLogin(session, login.user, login.password);
         if (!IsSuccess(l.ret))
             return finish(DeviceOutcome::LoginRefused, l.ret, RefusalText(l.ret));
@@ -62,7 +59,7 @@ DeviceOutcome RunOnDevice(DeviceSession& session, const DeviceTarget& target,
             loggedIn(l);
         const OpResult r = op(session);
         return finish(r.ok() ? DeviceOutcome::Done : DeviceOutcome::Refused, r.ret, r.text);
-    } catch (const ExchangeError&) {
+    } catch (const ExchangeError&) { // a socket that could not connect among them
         return finish(DeviceOutcome::NoAnswer, QString(), NoAnswerText());
     } catch (const ConversionError& e) {
         // A session id or return code the device garbled: it answered, but not usably.

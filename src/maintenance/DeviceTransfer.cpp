@@ -1,5 +1,6 @@
 #include "maintenance/DeviceTransfer.h"
 
+#include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "protocol/Packet.h"
 #include "session/DeviceSession.h"
@@ -101,12 +102,11 @@ OpResult UploadSettings(DeviceSession& session, const QByteArray& settings) {
     return {ret, IsSuccess(ret) ? QStringLiteral("Настройки успешно загружены") : RefusalText(ret)};
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
-        return true;
-    if (error)
-        *error = f.errorString();
+        return;
+    const QString reason = f.errorString();
     f.cancelWriting();
-    return false;
+    throw FileError(path, reason);
 }

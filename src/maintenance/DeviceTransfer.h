@@ -43,5 +43,6 @@ SettingsDownload DownloadSettings(DeviceSession& session);
 // that needs a reboot answers Ret::NeedsReboot.
 OpResult UploadSettings(DeviceSession& session, const QByteArray& settings);
 
-// Writes `bytes` to `path` atomically: a failure leaves no new file and the old one intact.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
+// Writes `bytes` to `path` atomically: a failure leaves no new file and the old one intact,
+// and raises FileError with the file system's reason.
+void WriteFileAtomically(const QString& path, const QByteArray& bytes);

@@ -7,6 +7,7 @@
 #include "session/DeviceSession.h"
 
 #include <QElapsedTimer>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QTcpSocket>
 
@@ -159,8 +160,10 @@ void UploadFirmware(DeviceSession& session, QIODevice& file, const UpgradeProgre
     for (;;) {
         chunk.resize(FirmwareChunkSize);
         const qint64 got = file.read(chunk.data(), FirmwareChunkSize);
-        if (got < 0)
-            throw ExchangeError(file.errorString());
+        if (got < 0) {
+            const auto* named = qobject_cast<const QFileDevice*>(&file);
+            throw FileError(named ? named->fileName() : QString(), file.errorString());
+        }
         if (got == 0)
             break;
         chunk.resize(got);

@@ -54,7 +54,7 @@ void OrderFirmware(DeviceSession& session, const FirmwareOffer& offer);
 // Starts the upgrade and sends `file` from its current position in chunks numbered from 0,
 // then the end packet (sequence = number of chunks, byte 13 = 1). A start or chunk the
 // device refuses raises ExchangeError("Error connecting"); a file that cannot be read raises
-// ExchangeError with the file's error; broken exchanges raise as every exchange does.
+// FileError; broken exchanges raise as every exchange does.
 void UploadFirmware(DeviceSession& session, QIODevice& file, const UpgradeProgress& progress);
 
 // Reads the device's reports until the end report, each waited for at most the session's

@@ -57,7 +57,7 @@ Step ChangeAddress(const QString& entryText, const QString& ip, const Plan& plan
     step.changedText = ChangedText(entryText, ip, plan);
     const QByteArray datagram = UdpAddressChange::Datagram(
         pcMac, user, PasswordHash(password), UdpAddressChange::Members(step.changedText));
-    step.ret = UdpAddressChange::Send(datagram, pcMac, localAddress, {}, &step.error,
+    step.ret = UdpAddressChange::Send(datagram, pcMac, localAddress, {},
                                       UdpAddressChange::ReplyTimeoutMs, whileWaiting);
     return step;
 }
@@ -65,10 +65,7 @@ Step ChangeAddress(const QString& entryText, const QString& ip, const Plan& plan
 DeviceOutcome OutcomeOf(const Step& step, const QString& newIp) {
     DeviceOutcome out;
     out.time = LocalNow();
-    if (!step.error.isEmpty()) {
-        out.stage = DeviceOutcome::NoAnswer;
-        out.text = step.error;
-    } else if (!step.ret) {
+    if (!step.ret) {
         out.stage = DeviceOutcome::NoAnswer;
         out.text = NoReplyText();
     } else {
@@ -81,6 +78,14 @@ DeviceOutcome OutcomeOf(const Step& step, const QString& newIp) {
             out.text = e.message(); // a "Ret" that is not a number
         }
     }
+    return out;
+}
+
+DeviceOutcome OutcomeOf(const SocketError& error) {
+    DeviceOutcome out;
+    out.time = LocalNow();
+    out.stage = DeviceOutcome::NoAnswer;
+    out.text = error.message();
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class SocketError;
 struct TableString;
 
 // Giving many devices consecutive addresses by the UDP address change, without logging in.
@@ -43,17 +44,19 @@ QString ChangedText(const QString& entryText, const QString& ip, const Plan& pla
 // One device's change by broadcast.
 struct Step {
     std::optional<QString> ret; // the device's "Ret"; nothing when no reply came
-    QString error;              // the socket could not be set up
     QString changedText;        // store it as the entry's text on "100"
 };
 // `whileWaiting` runs every few milliseconds while a reply is awaited. Raises
-// ConversionError for an address that is not one, before anything is sent.
+// ConversionError for an address that is not one, before anything is sent, and SocketError
+// when the broadcast socket cannot be set up (no other device would fare better).
 Step ChangeAddress(const QString& entryText, const QString& ip, const Plan& plan,
                    const QString& pcMac, const QString& user, const QString& password,
                    const QString& localAddress, const std::function<void()>& whileWaiting = {});
 
 // The result a device's step comes to, for the device list and the command line.
 DeviceOutcome OutcomeOf(const Step& step, const QString& newIp);
+// The result for a device whose step could not be sent.
+DeviceOutcome OutcomeOf(const SocketError& error);
 
 // What a run says of a device that did not answer, and of one it skipped.
 QString NoReplyText();

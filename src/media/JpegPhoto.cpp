@@ -1,5 +1,7 @@
 #include "media/JpegPhoto.h"
 
+#include "protocol/Errors.h"
+
 #include <QSaveFile>
 
 extern "C" {
@@ -21,25 +23,19 @@ struct Encoder {
     }
 };
 
-QByteArray Failed(QString* error, const QString& text) {
-    if (error)
-        *error = text;
-    return QByteArray();
-}
-
 } // namespace
 
-QByteArray EncodeJpeg(const AVFrame* picture, QString* error) {
+QByteArray EncodeJpeg(const AVFrame* picture) {
     Encoder e;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     if (!codec)
-        return Failed(error, QStringLiteral("JPGcodec not found"));
+        throw MediaError(QStringLiteral("JPGcodec not found"));
     e.context = avcodec_alloc_context3(codec);
     if (!e.context)
-        return Failed(error, QStringLiteral("Could not allocate JPGc context"));
+        throw MediaError(QStringLiteral("Could not allocate JPGc context"));
     e.packet = av_packet_alloc();
     if (!e.packet)
-        return Failed(error, QStringLiteral("JPGpkt not alloc"));
+        throw MediaError(QStringLiteral("JPGpkt not alloc"));
     e.context->width = picture->width;
     e.context->height = picture->height;
     e.context->pix_fmt = AV_PIX_FMT_YUVJ420P;
@@ -50,12 +46,12 @@ QByteArray EncodeJpeg(const AVFrame* picture, QString* error) {
     e.context->flags |= AV_CODEC_FLAG_QSCALE;
     e.context->global_quality = FF_QP2LAMBDA * 2;
     if (avcodec_open2(e.context, codec, nullptr) < 0)
-        return Failed(error, QStringLiteral("JPGcodec not open"));
+        throw MediaError(QStringLiteral("JPGcodec not open"));
 
     // The decoder's 4:2:0 planes are the encoder's; only the range flag differs.
     e.picture = av_frame_alloc();
     if (!e.picture || av_frame_ref(e.picture, picture) < 0)
-        return Failed(error, QStringLiteral("JPGpkt not alloc"));
+        throw MediaError(QStringLiteral("JPGpkt not alloc"));
     int finished = 0;
     int ret = AVERROR(EINVAL);
     if (picture->format == AV_PIX_FMT_YUV420P || picture->format == AV_PIX_FMT_YUVJ420P) {
@@ -71,19 +67,13 @@ QByteArray EncodeJpeg(const AVFrame* picture, QString* error) {
         }
     }
     if (ret != 0 || !finished)
-        return Failed(error, QStringLiteral("return: %1, finished: %2").arg(ret).arg(finished));
+        throw MediaError(QStringLiteral("return: %1, finished: %2").arg(ret).arg(finished));
     return QByteArray(reinterpret_cast<const char*>(e.packet->data), e.packet->size);
 }
 
-bool SaveFrameJpeg(const AVFrame* picture, const QString& path, QString* error) {
-    const QByteArray jpeg = EncodeJpeg(picture, error);
-    if (jpeg.isEmpty())
-        return false;
+void SaveFrameJpeg(const AVFrame* picture, const QString& path) {
+    const QByteArray jpeg = EncodeJpeg(picture);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("File not create");
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit())
+        throw FileError(path, file.errorString(), QStringLiteral("File not create"));
 }

@@ -22,13 +22,15 @@ MonitorConnection::~MonitorConnection() = default;
 
 void MonitorConnection::Open(const MonitorTarget& t) {
     m_readTimeout = t.readTimeout;
-    QString error;
-    if (!m_session.Connect(t.host, t.port, t.connectTimeout, t.readTimeout, &error))
-        throw MessageError(QStringLiteral("Нет подключения"));
+    try {
+        m_session.Connect(t.host, t.port, t.connectTimeout, t.readTimeout);
+    } catch (const SocketError&) {
+        throw SocketError(QStringLiteral("Нет подключения")); // what the video status says
+    }
     const QString login = DeviceText(m_session.Exchange(
         QStringLiteral("Login"), LoginText(t.passHash, t.user), QString::fromLatin1(MsgId::Login)));
     if (!IsSuccess(RetOf(login)))
-        throw MessageError(QStringLiteral("Login error"));
+        throw ExchangeError(QStringLiteral("Login error"));
     m_session.SetSessionId(
         JsonField(login, QString(), QString(), QStringLiteral("SessionID"), QString()));
     const QString caption = QStringLiteral("Set OPMonitor");
@@ -37,7 +39,7 @@ void MonitorConnection::Open(const MonitorTarget& t) {
         MonitorRequestText(QStringLiteral("Claim"), t.channel, t.streamType, m_session.SessionId()),
         QString::fromLatin1(MsgId::MonitorClaim)));
     if (!IsSuccess(RetOf(claim)))
-        throw MessageError(QStringLiteral("Claim error"));
+        throw ExchangeError(QStringLiteral("Claim error"));
     // No reply to the start: from here on the connection carries the stream.
     m_session.Exchange(
         caption,

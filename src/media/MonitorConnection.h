@@ -33,8 +33,8 @@ public:
     MonitorConnection();
     ~MonitorConnection();
 
-    // Raises MessageError "Нет подключения", "Login error" or "Claim error", and
-    // ExchangeError for a failed exchange.
+    // Raises SocketError "Нет подключения", ExchangeError "Login error" or "Claim error"
+    // for a refusal, and ExchangeError for a failed exchange.
     void Open(const MonitorTarget& target);
     bool IsConnected() const;
     void Close();

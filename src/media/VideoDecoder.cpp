@@ -15,7 +15,7 @@ namespace {
 constexpr qsizetype MaxUntried = 4 * 1024 * 1024;
 
 [[noreturn]] void Fail(const char* text) {
-    throw MessageError(QString::fromLatin1(text));
+    throw MediaError(QString::fromLatin1(text));
 }
 
 } // namespace

@@ -32,7 +32,7 @@ public:
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-    // Sets up the H.264 decoder and its parser. Raises MessageError with the set-up
+    // Sets up the H.264 decoder and its parser. Raises MediaError with the set-up
     // failure's text ("codec not found", "parser not found", ...).
     void Open();
     // A new stream begins (another session): the codec that decoded the last one is tried

@@ -40,12 +40,14 @@ VideoOutput::~VideoOutput() {
 void VideoOutput::Open(quintptr nativeWindow) {
     // The panel's window belongs to the toolkit: SDL must neither own nor resize it.
     SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    // The program handles its own end: SDL must not take SIGINT and SIGTERM for itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw MessageError(QStringLiteral("gWindow not create"));
+        throw MediaError(QStringLiteral("gWindow not create"));
     m_sdl = true;
     m_window = SDL_CreateWindowFrom(reinterpret_cast<void*>(nativeWindow));
     if (!m_window)
-        throw MessageError(QStringLiteral("gWindow not create"));
+        throw MediaError(QStringLiteral("gWindow not create"));
 #ifdef TORVIN_HAVE_X11
     // SDL keeps the size it found unless its own connection hears of the changes.
     SDL_SysWMinfo info;
@@ -59,7 +61,7 @@ void VideoOutput::Open(quintptr nativeWindow) {
     if (!m_renderer)
         m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     if (!m_renderer)
-        throw MessageError(QStringLiteral("renderer not create"));
+        throw MediaError(QStringLiteral("renderer not create"));
 }
 
 void VideoOutput::PumpEvents() {

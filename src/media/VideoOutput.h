@@ -20,7 +20,7 @@ public:
     VideoOutput(const VideoOutput&) = delete;
     VideoOutput& operator=(const VideoOutput&) = delete;
 
-    // Starts SDL's video and wraps the native window. Raises MessageError
+    // Starts SDL's video and wraps the native window. Raises MediaError
     // "gWindow not create" or "renderer not create".
     void Open(quintptr nativeWindow);
 

@@ -7,7 +7,9 @@
 #include "media/VideoOutput.h"
 #include "media/VideoShared.h"
 #include "media/ZoomPan.h"
+#include "protocol/Errors.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -47,8 +49,10 @@ bool KeyFrame(const AVFrame* p) {
 VideoTSyncThread::VideoTSyncThread(QObject* parent) : QThread(parent) {}
 
 VideoTSyncThread::~VideoTSyncThread() {
+    // Its owner deletes it once it has ended. One deleted while it runs gets a bounded
+    // moment to end: its waits on the device look for the request every StopPollMs.
     requestInterruption();
-    wait();
+    wait(QDeadlineTimer(10 * StopPollMs));
 }
 
 void VideoTSyncThread::SetStream(const QString& streamType, int channel) {
@@ -163,14 +167,15 @@ void VideoTSyncThread::run() {
                 QElapsedTimer took;
                 took.start();
                 const QString path = DatedFileName(true, QStringLiteral("jpg"), HardWare, CloudID);
-                QString error;
-                if (SaveFrameJpeg(p, path, &error)) {
+                try {
+                    SaveFrameJpeg(p, path);
                     shared.PhotoRequested.store(false);
                     Hook(QStringLiteral("JPG time = ") + QString::number(took.elapsed()) +
                          QStringLiteral("ms"));
                     emit photoSaved(path);
-                } else {
-                    emit photoFailed(error);
+                } catch (const MessageError& e) {
+                    // Left requested: the next picture is tried.
+                    emit photoFailed(e.message());
                     Hook(QStringLiteral("JPG not encode"));
                 }
             }

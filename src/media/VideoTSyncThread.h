@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 struct VideoShared;
 
@@ -27,7 +28,7 @@ public:
     int ReadTimeout = 3000;
     // The video panel's native window; 0 runs without drawing (no window system).
     quintptr NativeWindow = 0;
-    VideoShared* Shared = nullptr;
+    std::shared_ptr<VideoShared> Shared; // shared with the window, which it may outlive
     // Named into photo file names.
     QString HardWare;
     QString CloudID;

@@ -248,6 +248,6 @@ UdpSaveResult SaveNetworkOverUdp(const QString& listedText, const NetworkValues&
     SetKeyValue(copy, "TransferPlan", Text(v.transferPlan));
     const QByteArray datagram = UdpAddressChange::Datagram(pcMac, user, PasswordHash(password),
                                                            UdpAddressChange::Members(copy));
-    result.ret = UdpAddressChange::Send(datagram, pcMac, localAddress, pump, &result.error);
+    result.ret = UdpAddressChange::Send(datagram, pcMac, localAddress, pump);
     return result;
 }

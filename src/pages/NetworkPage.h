@@ -42,10 +42,10 @@ NetworkSave SaveNetworkPage(TableString& device, const NetworkValues& values);
 // The save without a session: the listed entry's LAN values in one UDP broadcast.
 struct UdpSaveResult {
     std::optional<QString> ret; // the device's "Ret"; nothing when no answer came
-    QString error;              // the socket could not be set up
     QString entryText;          // the entry's text with the new values (store it on "100")
 };
-// Raises ConversionError for an address that is not one, before anything is sent.
+// Raises ConversionError for an address that is not one, before anything is sent, and
+// SocketError when the broadcast socket cannot be set up.
 UdpSaveResult SaveNetworkOverUdp(const QString& listedText, const NetworkValues& values,
                                  const QString& pcMac, const QString& user, const QString& password,
                                  const QString& localAddress, const std::function<void()>& pump);

@@ -2,6 +2,7 @@
 
 #include "protocol/Clock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutex>
@@ -139,6 +140,56 @@ int ReadTimeout(const QTcpSocket* connection) {
     return v.isValid() ? v.toInt() : DefaultReadTimeout;
 }
 
+bool StoppableThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() != app->thread();
+}
+
+bool StopRequested() {
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+namespace {
+
+// Runs `wait` (one of the socket's waitFor... calls) for at most `ms` in all (below 0: no
+// limit): in one piece on the window's thread; on a stoppable thread in slices, which end
+// at once when it is asked to stop. `done` after a slice that timed out ends the wait as a
+// success; anything but a time-out ends it as a failure.
+template <typename Wait, typename Done>
+bool SlicedWait(QAbstractSocket* s, int ms, Wait wait, Done done) {
+    if (!StoppableThread())
+        return wait(ms);
+    const QDeadlineTimer until(ms);
+    for (;;) {
+        if (StopRequested())
+            throw ExchangeStopped();
+        const qint64 left = until.remainingTime();
+        if (wait(int(left < 0 ? StopPollMs : qMin<qint64>(left, StopPollMs))))
+            return true;
+        if (s->state() != QAbstractSocket::ConnectedState ||
+            s->error() != QAbstractSocket::SocketTimeoutError)
+            return false;
+        if (done())
+            return true;
+        if (until.hasExpired())
+            return false;
+    }
+}
+
+bool WaitForBytesWritten(QAbstractSocket* s, int ms) {
+    return SlicedWait(
+        s, ms, [s](int slice) { return s->waitForBytesWritten(slice); },
+        [s] { return s->bytesToWrite() == 0; });
+}
+
+} // namespace
+
+bool WaitForReadyRead(QAbstractSocket* s, int ms) {
+    return SlicedWait(
+        s, ms, [s](int slice) { return s->waitForReadyRead(slice); },
+        [s] { return s->bytesAvailable() > 0; });
+}
+
 QByteArray ReadExactly(QTcpSocket* c, qint64 count) {
     return ReadExactly(static_cast<QIODevice*>(c), count, ReadTimeout(c));
 }
@@ -199,7 +250,7 @@ QByteArray ReadExactly(QIODevice* device, qint64 count, int timeoutMs,
         }
         if (c->state() != QAbstractSocket::ConnectedState)
             throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
-        if (!c->waitForReadyRead(wait)) {
+        if (!WaitForReadyRead(c, wait)) {
             if (c->bytesAvailable() > 0)
                 continue;
             if (c->state() == QAbstractSocket::ConnectedState && cutShort)
@@ -288,7 +339,7 @@ void SendCommand(QTcpSocket* connection, const QString& sessionText, const QStri
         throw ExchangeError(connection->errorString());
     connection->flush();
     while (connection->bytesToWrite() > 0) {
-        if (!connection->waitForBytesWritten(ReadTimeout(connection)))
+        if (!WaitForBytesWritten(connection, ReadTimeout(connection)))
             throw ExchangeError(connection->errorString());
     }
     if (!wait)

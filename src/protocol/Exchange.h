@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractSocket;
 class QIODevice;
 class QObject;
 class QTcpSocket;
@@ -63,6 +64,19 @@ QString MaskSecrets(const QString& text);
 void SetReadTimeout(QTcpSocket* connection, int milliseconds);
 int ReadTimeout(const QTcpSocket* connection);
 
+// A worker thread (any but the application's main thread) that is asked to stop
+// (QThread::requestInterruption) notices it within this many milliseconds in each wait on a
+// connection: connect, write and read. The wait then raises ExchangeStopped (a connect
+// fails). The window's thread is never asked, and waits in one piece as it always did.
+constexpr int StopPollMs = 100;
+// Whether waits on the calling thread look for a stop.
+bool StoppableThread();
+// Whether the calling thread has been asked to stop.
+bool StopRequested();
+// QAbstractSocket::waitForReadyRead, on a stoppable thread in slices of StopPollMs; raises
+// ExchangeStopped when the thread is asked to stop.
+bool WaitForReadyRead(QAbstractSocket* socket, int ms);
+
 // Reading one reply may take at most this many read time-outs in all, however the device
 // spreads its bytes or how many other packets it sends first.
 constexpr int ReplyDeadlineFactor = 3;
@@ -79,7 +93,8 @@ void SendCommand(QTcpSocket* connection, const QString& sessionText, const QStri
                  ExchangeHooks* hooks = nullptr);
 
 // Reads exactly `count` bytes, waiting at most the connection's read time-out for each
-// arrival. Raises ExchangeError on a time-out or a closed connection.
+// arrival. Raises ExchangeError on a time-out or a closed connection (ExchangeStopped as
+// WaitForReadyRead does).
 QByteArray ReadExactly(QTcpSocket* connection, qint64 count);
 // The same over any device, waiting at most `timeoutMs` for each arrival and, with a
 // `deadline`, never past it (ExchangeDeadlineError); a device that is not a socket and has

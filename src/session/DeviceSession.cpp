@@ -1,11 +1,15 @@
 #include "session/DeviceSession.h"
 
+#include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "protocol/PasswordHash.h"
 #include "protocol/RetCode.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QScopedValueRollback>
 #include <QTcpSocket>
+#include <QTimer>
 
 DeviceSession::DeviceSession(QObject* parent)
     : QObject(parent), m_socket(new QTcpSocket(this)),
@@ -81,8 +85,8 @@ void DeviceSession::SetReadTimeoutMs(int ms) {
     SetReadTimeout(m_socket, ms);
 }
 
-bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeoutMs,
-                            int readTimeoutMs, QString* error) {
+void DeviceSession::Connect(const QString& host, quint16 port, int connectTimeoutMs,
+                            int readTimeoutMs) {
     m_host = host;
     m_port = port;
     m_sessionId = QString::fromLatin1(Packet::NoSession);
@@ -92,16 +96,52 @@ bool DeviceSession::Connect(const QString& host, quint16 port, int connectTimeou
     m_closing = false;
     SetState(SessionState::Connecting);
     m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
-    if (m_socket->waitForConnected(connectTimeoutMs)) {
+    const QString reason = WaitConnected(connectTimeoutMs);
+    if (reason.isEmpty()) {
         SetState(SessionState::Open);
-        return true;
+        return;
     }
-    *error = m_socket->error() == QAbstractSocket::SocketTimeoutError
-                 ? QStringLiteral("Connect timed out.")
-                 : m_socket->errorString();
     m_socket->abort();
     SetState(SessionState::Idle);
-    return false;
+    throw SocketError(reason);
+}
+
+QString DeviceSession::WaitConnected(int timeoutMs) {
+    if (!StoppableThread()) {
+        if (m_socket->waitForConnected(timeoutMs))
+            return QString();
+        return m_socket->error() == QAbstractSocket::SocketTimeoutError
+                   ? QStringLiteral("Connect timed out.")
+                   : m_socket->errorString();
+    }
+    // A worker waits in an event loop of its own that looks for a stop every StopPollMs: a
+    // shorter waitForConnected would give the attempt up.
+    const QDeadlineTimer deadline(timeoutMs);
+    bool stopped = false;
+    QEventLoop loop;
+    QTimer poll;
+    connect(m_socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    connect(m_socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        stopped = StopRequested();
+        if (stopped || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(StopPollMs);
+    stopped = StopRequested();
+    const auto waiting = [this] {
+        const QAbstractSocket::SocketState s = m_socket->state();
+        return s == QAbstractSocket::HostLookupState || s == QAbstractSocket::ConnectingState;
+    };
+    if (!stopped && waiting())
+        loop.exec();
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        return QString();
+    if (stopped)
+        return ExchangeStopped().message();
+    if (waiting())
+        return QStringLiteral("Connect timed out.");
+    return m_socket->errorString();
 }
 
 void DeviceSession::Disconnect() {

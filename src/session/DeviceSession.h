@@ -35,10 +35,10 @@ public:
     void SetHooks(ExchangeHooks* hooks) { m_hooks = hooks; }
     void SetReadTimeoutMs(int ms);
 
-    // Connects (the connected() signal is emitted inside the call). False with the
-    // network layer's message when the device cannot be reached in time.
-    bool Connect(const QString& host, quint16 port, int connectTimeoutMs, int readTimeoutMs,
-                 QString* error);
+    // Connects (the connected() signal is emitted inside the call). Raises SocketError with
+    // the network layer's reason when the device cannot be reached in time. On a worker
+    // thread the wait ends early when the thread is asked to stop (see StopPollMs).
+    void Connect(const QString& host, quint16 port, int connectTimeoutMs, int readTimeoutMs);
     // Closes the connection; disconnected() follows when it was open.
     void Disconnect();
 
@@ -85,6 +85,8 @@ signals:
     void connectionLost();
 
 private:
+    // Waits for the connection; empty when it is made, otherwise why not.
+    QString WaitConnected(int timeoutMs);
     void SetState(SessionState state);
     void ReportLossLater();
     QTcpSocket* m_socket;

@@ -6,16 +6,17 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QWidget;
 class TForm1;
 
-// A run over the ticked devices (password change, renumbering). While it lives the window
-// is in its safe form: the commands that would start another exchange or change the list
-// are disabled, while the window still repaints and the run's own questions still work.
-// Each device's outcome goes to the table's result column and to the Log page. Every way
-// out of a run (the end, Cancel, an error) ends the safe form by destroying this.
+// A run over the ticked devices (password change, renumbering; FleetWindowRun runs them).
+// While it lives the window is in its safe form: the commands that would start another
+// exchange or change the list are disabled, while the window still repaints and the run's own
+// questions still work. Each device's outcome goes to the table's result column and to the Log
+// page. Every way out of a run (the end, Cancel, an error) ends the safe form by destroying this.
 class BulkRun {
 public:
     // Clears the results of the last run and writes "title: N устройств" to the Log page.
@@ -33,13 +34,16 @@ public:
 
     // The device in table row `row` (0 = first device) came to `outcome`.
     void Result(int row, const QString& address, const DeviceOutcome& outcome);
-    // Done with a device: the private connection is closed, the panels say so, and the
-    // window handles what waited.
-    void EndDevice();
 
-    // The window wants to close: the run stops before its next device, then the window
+    // The window wants to close: the run is cancelled, and once it has ended the window
     // closes.
-    void RequestStop() { m_stop = true; }
+    void RequestStop() {
+        m_stop = true;
+        if (m_onStop)
+            m_onStop();
+    }
+    // What else a stop request does (a run on another thread: cancel it).
+    void SetStop(std::function<void()> onStop) { m_onStop = std::move(onStop); }
     bool StopRequested() const { return m_stop; }
 
     // The run reached its summary (a run that ends without one was cut short); the window
@@ -56,6 +60,7 @@ private:
     QList<QPointer<QAction>> m_disabledActions;
     int m_row = -1;
     bool m_stop = false;
+    std::function<void()> m_onStop;
     bool m_finished = false;
     bool m_ended = false;
     int m_resultWidth = 0;

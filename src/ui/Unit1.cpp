@@ -3,9 +3,13 @@
 #include "app/ProgramFolder.h"
 #include "discovery/DeviceListModel.h"
 #include "discovery/UdpSearch.h"
+#include "events/AlarmEvents.h"
+#include "media/VideoTSyncThread.h"
 #include "session/DeviceSession.h"
+#include "ui/BulkRun.h"
 #include "ui/DeviceGrid.h"
 #include "ui/DoubleClick.h"
+#include "ui/FleetWindowRun.h"
 #include "ui/KeyFilters.h"
 #include "ui/Prompts.h"
 #include "ui/Unit2.h"
@@ -64,6 +68,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+    // A run over the devices still going is cancelled (its BulkRun needs the widgets).
+    for (FleetWindowRun* run : findChildren<FleetWindowRun*>(Qt::FindDirectChildrenOnly))
+        delete run;
     StopVideoTask();
     StopUpdateTask();
     SetExchangeLogSink(nullptr);
@@ -143,6 +150,7 @@ void TForm1::BuildFrame() {
 
     ConnectFrame();
     BuildVideoControls();
+    BindSessionControls();
     SetExchangeLogSink(this);
 
     resize(1080, 640 + statusBar()->sizeHint().height());
@@ -342,6 +350,7 @@ void TForm1::ConnectFrame() {
     connect(SelectInterfaces, &QComboBox::activated, this, &TForm1::SelectInterfacesChange);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(SaveLogButton, &QPushButton::clicked, this, &TForm1::SaveLogButtonClick);
+    connect(SaveResultsButton, &QPushButton::clicked, this, &TForm1::SaveResultsButtonClick);
     connect(ClearButton, &QPushButton::clicked, this, &TForm1::ClearButtonClick);
     connect(CompareButton, &QPushButton::clicked, this, &TForm1::CompareButtonClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -483,12 +492,33 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!FormCloseQuery() || !FormClose()) {
+    if (m_endBySignal) {
+        // What the questions of a close would lead to when answered "yes".
+        if (BulkRunning())
+            m_bulkRun->RequestStop();
+        m_transferAbandoned = m_transferAbandoned || Session->State() == SessionState::Transferring;
+        Session->Disconnect();
+        NormalCursor();
+        FormClose(); // a value that cannot be written cannot be corrected now either
+    } else if (!FormCloseQuery() || !FormClose()) {
         event->ignore();
         return;
     }
     m_closed = true;
     event->accept();
+}
+
+void TForm1::EndBySignal() {
+    // Every event loop ends, so that nothing waits for an answer (a question shown from
+    // here on is not answered), and the program ends once the close below is done.
+    QCoreApplication::exit(0);
+    m_endBySignal = true;
+    // The workers are all asked at once, so that their ends overlap.
+    const QList<QThread*> workers = {VideoThread, AlarmThread, m_updateRunning.data()};
+    for (QThread* t : workers)
+        if (t)
+            t->requestInterruption();
+    close();
 }
 
 void TForm1::ExitButtonClick() {

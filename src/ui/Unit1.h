@@ -2,6 +2,7 @@
 
 #include "discovery/Interfaces.h"
 #include "discovery/TableString.h"
+#include "fleet/FleetTypes.h"
 #include "maintenance/Maintenance.h"
 #include "media/VideoShared.h"
 #include "pages/AlarmPage.h"
@@ -19,6 +20,8 @@
 #include <QString>
 #include <QThread>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QHostAddress;
@@ -49,7 +52,7 @@ class TForm3;
 class BulkRun;
 class TForm4;
 class AlarmEventTSyncThread;
-class QEventLoop;
+class SessionControls;
 class UdpSearch;
 class UpdateTSyncThread;
 class VideoTSyncThread;
@@ -97,6 +100,9 @@ public:
     bool FormClose();
     // Whether the window may close now.
     bool FormCloseQuery();
+    // SIGTERM or SIGINT: nobody is there to answer, so the program ends without asking; the
+    // window closes as a close answered "yes" would, settings written.
+    void EndBySignal();
 
     // Status bar: 0 connection state, 1 session id, 2 telnet state, last: messages.
     enum class Panel { Connection = 0, SessionId = 1, Telnet = 2, Message = 3 };
@@ -200,6 +206,7 @@ private:
     QLabel* m_panels[4] = {};
     bool m_shown = false;
     bool m_closed = false;
+    bool m_endBySignal = false;
 
 public:
     // Dialogs
@@ -265,6 +272,18 @@ public slots:
     void SelectInterfacesChange(int index);
 
 public:
+    // ---- Unit1_Failures.cpp: how every failure is shown ------------------------------
+    // Whether the session goes with a failure (a broken exchange leaves the device in an
+    // unknown state) or stays (nothing was sent, or only a file on this PC failed).
+    enum class FailureEffect { SessionStays, SessionEnds };
+    // The one way a caught failure is shown: ends the session when `effect` says so,
+    // restores the normal cursor and shows one error box: `headline` with the error's
+    // detail for the user on the next line, or without a headline the error's message.
+    // `button` names the box's single button ("Yes" for the page loader's box).
+    void ShowFailure(const std::exception& error, FailureEffect effect,
+                     const QString& headline = QString(), const QString& button = QString());
+
+public:
     // ---- Unit1_Session.cpp: opening, keeping and closing the device session --------
 public slots:
     void TableDblClick();
@@ -278,14 +297,6 @@ public:
     TableString& SessionDevice() { return m_sessionDevice; }
     // The session id text of status panel 1.
     QString SessionText() const { return PanelText(1); }
-    // Ends the session after a failed exchange: disconnect, normal cursor, the message
-    // (with what the device did, when it kept the line busy without answering).
-    void ExchangeFailed(const QString& message = QStringLiteral("Ошибка обмена"),
-                        const QString& button = QString());
-    void ExchangeFailed(const std::exception& error,
-                        const QString& message = QStringLiteral("Ошибка обмена"));
-    // The same with the single "Yes" button the page loader's box has.
-    void LoadFailed(const std::exception& error);
     // Restores the normal cursor if the hourglass is shown.
     void NormalCursor();
     void BusyCursor();
@@ -302,8 +313,11 @@ private:
     // While a firmware transfer runs, asks `question` first; true when the session may end.
     bool MayEndWhileUpdating(const QString& question);
     void StartTelnetProbe(const QString& host);
+    // Binds the controls that follow the session to its state, once.
+    void BindSessionControls();
     int m_busy = 0;
     const DeviceSession* m_panelSession = nullptr;
+    SessionControls* m_sessionControls = nullptr;
 
     // ---- Unit1_Pages.cpp: page loading and saving ------------------------------------
 public slots:
@@ -624,15 +638,19 @@ public slots:
 
 private:
     void UpdateReported(const QString& updateFile, const QString& message);
-    // Asks a check still running to stop and waits for it (the window is closing).
+    // Asks a check still running to stop and waits a bounded time for it (the window is
+    // closing).
     void StopUpdateTask();
     QPointer<QThread> m_updateRunning;
 
     // ---- Unit1_Video.cpp: live video and the focus measure ---------------------------
 public:
     VideoTSyncThread* VideoThread = nullptr; // the running video, or none
-    VideoShared Video;                       // the figures shared with it
-    VideoPanelWidget* VideoPanel = nullptr;  // exists while a video thread does
+    // The figures shared with it, held by the thread too: a thread left to end by itself
+    // may outlive the window.
+    std::shared_ptr<VideoShared> m_videoShared = std::make_shared<VideoShared>();
+    VideoShared& Video = *m_videoShared;
+    VideoPanelWidget* VideoPanel = nullptr; // exists while a video thread does
     QLabel* VideoStatusPanel = nullptr;
     GradientBar* SobelJvGradientProgressBar = nullptr;
     ClickLabel* SobelLabel = nullptr;
@@ -651,7 +669,8 @@ private:
     void BuildVideoControls();
     // Hands the current stream type and channel to a running video.
     void VideoStreamChanged();
-    // The window's part of the video thread's end: the idle state again.
+    // Stops the video thread, waiting a bounded time for it, and puts the window back in
+    // the idle state; also the window's part of a thread that ended by itself.
     void VideoThreadEnded();
     void KeepVideoAspect();
     int m_videoGeneration = 0;
@@ -678,6 +697,10 @@ public:
     bool BulkRunning() const { return m_bulkRun != nullptr; }
     // The device row (0 = first device) a renumbering is working on, painted as connected.
     bool BulkRowShown(int ARow) const;
+    // On the Log page: the last run's results to a CSV or JSON file.
+    QPushButton* SaveResultsButton = nullptr;
+    // The results of the run that just ended (cancelled ones too), for SaveResultsButton.
+    void KeepRunResults(const QList<FleetTarget>& targets, const QList<FleetResult>& results);
 
 public slots:
     void ChangePassButtonClick();
@@ -687,6 +710,7 @@ public slots:
     void AutorenumButtonClick();
     void ResetSettingsButtonClick();
     void SetCurrentTimeButtonClick();
+    void SaveResultsButtonClick();
 
 private:
     friend class BulkRun;
@@ -705,6 +729,8 @@ private:
     // The width a result's text needs in its column.
     int ResultTextWidth(const RowResult& result) const;
     BulkRun* m_bulkRun = nullptr;
+    QList<FleetTarget> m_runTargets;
+    QList<FleetResult> m_runResults;
 
     // ---- Unit1_Firmware.cpp: firmware upgrade from a file and online -----------------
 public:
@@ -801,15 +827,27 @@ public:
     QHash<QString, QPixmap> ImageList1;
     bool PTZReleased = true;
 
-    // A press on a command button: the start request, the wait for the release, the stop.
+    // A press on a command button sends the start request and remembers the hold; the
+    // release sends the stop. Neither waits for the other.
     void PTZDown(QPushButton* button);
     void PTZUp();
 
 private:
     void BuildPtzTab();
-    // A session that ends while a button is held ends the hold too.
+    // The held command's stop request, when a command is held (and the session is open).
+    void SendPtzStop();
+    // A session that ends while a button is held ends the hold too: no stop is sent.
     void EndPtzHold();
-    QEventLoop* m_ptzHold = nullptr;
+    // The command a held button started, what it was sent with, and whether its start
+    // request is still under way.
+    struct PtzHold {
+        QString command;
+        int channel = 0;
+        int step = 0;
+        bool starting = true;
+    };
+    std::optional<PtzHold> m_ptzHold;
+    quint64 m_ptzPresses = 0;
 
     // ---- Unit1_Channels.cpp: a recorder's digital channels and its LAN search ----------
 public:

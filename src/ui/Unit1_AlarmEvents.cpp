@@ -3,6 +3,7 @@
 #include "events/AlarmEvents.h"
 #include "protocol/PasswordHash.h"
 #include "session/DeviceSession.h"
+#include "ui/StopWorker.h"
 #include "ui/Widgets.h"
 
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -25,10 +27,11 @@ class ThreadReaper : public QObject {
 public:
     using QObject::QObject;
     ~ThreadReaper() override {
-        for (QThread* t : findChildren<QThread*>(Qt::FindDirectChildrenOnly)) {
+        const QList<QThread*> threads = findChildren<QThread*>(Qt::FindDirectChildrenOnly);
+        for (QThread* t : threads)
             t->requestInterruption();
-            t->wait();
-        }
+        for (QThread* t : threads)
+            StopWorker(t);
     }
 };
 
@@ -122,10 +125,8 @@ void TForm1::StartAlarmEventTask() {
 void TForm1::StopAlarmEventTask() {
     if (!AlarmThread)
         return;
-    AlarmThread->requestInterruption();
-    AlarmThread->wait();
-    delete AlarmThread;
-    AlarmThread = nullptr;
+    ++m_alarmGeneration; // what a listener left to end by itself still sends is not shown
+    StopWorker(std::exchange(AlarmThread, nullptr));
     EventEnButton->setText(QStringLiteral("Включить события"));
     EventTableHeaderColours();
 }
@@ -134,9 +135,7 @@ void TForm1::AlarmThreadEnded(quint64 generation) {
     // A listener stopped from here has been dealt with; a later one is not this one.
     if (generation != m_alarmGeneration || !AlarmThread)
         return;
-    AlarmThread->wait();
-    delete AlarmThread;
-    AlarmThread = nullptr;
+    StopWorker(std::exchange(AlarmThread, nullptr));
     EventEnButton->setText(QStringLiteral("Включить события"));
     EventEnButton->repaint();
     EventTableHeaderColours();

@@ -2,14 +2,20 @@
 // result of every device in the table and on the Log page.
 #include "ui/Unit1.h"
 
+#include "app/DatedFileName.h"
+#include "app/ProgramFolder.h"
 #include "discovery/DeviceListModel.h"
 #include "discovery/UdpSearch.h"
+#include "fleet/FleetReport.h"
 #include "protocol/Clock.h"
+#include "protocol/Errors.h"
 #include "protocol/Packet.h"
 #include "ui/BulkRun.h"
 #include "ui/DeviceGrid.h"
+#include "ui/Prompts.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -95,14 +101,6 @@ void BulkRun::Result(int row, const QString& address, const DeviceOutcome& outco
         outcome.text + (result.ret ? QStringLiteral(" (Ret %1)").arg(*result.ret) : QString()));
 }
 
-void BulkRun::EndDevice() {
-    m_session.Disconnect();
-    m_row = -1;
-    m_f.SetPanelText(TForm1::Panel::SessionId, QString::fromLatin1(Packet::NoSession));
-    m_f.RenderSessionState(&m_session);
-    QCoreApplication::processEvents();
-}
-
 void BulkRun::Finished(const QString& summary) {
     m_finished = true;
     QString line = summary;
@@ -138,4 +136,34 @@ void TForm1::FitResultColumn(int width) {
     Table->setColumnWidth(DeviceListModel::Result, result);
     for (int c = DeviceListModel::Mac; c <= DeviceListModel::Name; ++c)
         Table->setColumnWidth(c, qMax((spare - result) / 3, Narrowest));
+}
+
+void TForm1::KeepRunResults(const QList<FleetTarget>& targets, const QList<FleetResult>& results) {
+    m_runTargets = targets;
+    m_runResults = results;
+}
+
+void TForm1::SaveResultsButtonClick() {
+    if (BulkRunning())
+        return;
+    if (m_runResults.isEmpty()) {
+        prompts().Message(this, Prompts::Warning, QStringLiteral("Нет данных для сохранения"));
+        return;
+    }
+    QString path = prompts().SaveFileName(
+        this, QStringLiteral("Save Results"), QStringLiteral("CSV (*.csv);;JSON (*.json)"),
+        QDir(ProgramFolder())
+            .filePath(QFileInfo(DatedFileName(false, QStringLiteral("csv"))).fileName()),
+        QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    if (!IsFleetReportName(path))
+        path += QStringLiteral(".csv");
+    try {
+        WriteFleetReport(path, m_runTargets, m_runResults);
+    } catch (const FileError& e) {
+        ShowFailure(e, FailureEffect::SessionStays);
+        return;
+    }
+    LogStatusBar(QStringLiteral("Результаты: ") + QFileInfo(path).fileName());
 }

@@ -55,7 +55,7 @@ void TForm1::DVRChannelClick() {
     try {
         table = ReadChannelTable(*Session, channels);
     } catch (const std::exception& e) {
-        ExchangeFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
         return;
     }
     Form4->SetDecodeDelays(table.decodeDelays);
@@ -83,7 +83,7 @@ void TForm1::DVRChannelClick() {
         else if (!ret.isEmpty())
             prompts().Message(this, Prompts::Error, RefusalText(ret));
     } catch (const std::exception& e) {
-        ExchangeFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }
 
@@ -103,6 +103,6 @@ void TForm1::NetLocalSearch() {
             rows << d.Cells();
         Form4->SetCandidates(rows);
     } catch (const std::exception& e) {
-        ExchangeFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }

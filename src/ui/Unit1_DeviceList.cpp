@@ -48,7 +48,7 @@ void TForm1::AddTableClick() {
     try {
         entry.NetWork_NetCommon_udp = AddedEntryText(row.ip, row.name, row.port);
     } catch (const ConversionError& e) {
-        prompts().Message(this, Prompts::Error, e.message());
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
     TableStrings->Append(entry, row);
@@ -72,7 +72,7 @@ void TForm1::EditTableClick() {
     try {
         EditEntryText(text, row.ip, row.port, row.name);
     } catch (const ConversionError& e) {
-        prompts().Message(this, Prompts::Error, e.message());
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
     TableStrings->SetText(ActiveIndex, text);
@@ -132,10 +132,11 @@ void TForm1::ExportTableClick() {
     if (path.isEmpty())
         return;
     ListFileName = path;
-    QString error;
     QStringList unstorable;
-    if (!ListFile::Write(path, TableStrings->AllCells(), &error, &unstorable)) {
-        prompts().Message(this, Prompts::Error, error);
+    try {
+        ListFile::Write(path, TableStrings->AllCells(), &unstorable);
+    } catch (const FileError& e) {
+        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Не удалось записать файл"));
         return;
     }
     LogStatusBar(QStringLiteral("Файл таблицы: ") + QFileInfo(path).fileName());
@@ -169,12 +170,11 @@ void TForm1::ImportTableClick() {
 
 void TForm1::ImportTableFile(const QString& path) {
     DeviceListModel::FileRows rows;
-    const ListFile::Loaded loaded =
-        ListFile::Read(path, [&rows](const DeviceRow& row) { rows.Add(row); });
-    if (!loaded.exists)
-        return;
-    TableStrings->Append(std::move(rows));
-    if (!TableStrings->IsEmpty()) {
+    // The rows read before a line or limit stopped the load are listed all the same.
+    const auto list = [this, &rows] {
+        TableStrings->Append(std::move(rows));
+        if (TableStrings->IsEmpty())
+            return;
         Table->setEnabled(true);
         {
             const QSignalBlocker block(Table->selectionModel());
@@ -183,10 +183,15 @@ void TForm1::ImportTableFile(const QString& path) {
         ActiveIndex = 0;
         Table->viewport()->update();
         UDP_UpdatePages();
-    }
-    if (!loaded.error.isEmpty()) {
-        prompts().Message(this, Prompts::Error, loaded.error);
+    };
+    try {
+        if (!ListFile::Read(path, [&rows](const DeviceRow& row) { rows.Add(row); }))
+            return;
+    } catch (const MessageError& e) {
+        list();
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
+    list();
     LogStatusBar(QStringLiteral("Файл таблицы: ") + QFileInfo(path).fileName());
 }

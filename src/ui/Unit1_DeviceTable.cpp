@@ -70,12 +70,14 @@ bool TForm1::RowConnected(int ARow) const {
         return false;
     if (BulkRowShown(ARow))
         return true;
-    // The address the connection panel shows, as text: a row whose address and port occur
-    // in it counts as connected.
+    // The session the connection panel shows: the row it works with has its host and port.
     const DeviceSession* shown = m_panelSession ? m_panelSession : Session;
+    if (shown->State() == SessionState::Idle)
+        return false;
     const DeviceRow cells = TableStrings->Cells(ARow - 1);
-    return shown->State() != SessionState::Idle &&
-           shown->StateText().contains(cells.ip + u':' + cells.port);
+    bool portOk = false;
+    const uint port = cells.port.toUInt(&portOk);
+    return portOk && port == shown->Port() && cells.ip == shown->Host();
 }
 
 void TForm1::SortingIP() {
@@ -158,5 +160,5 @@ void TForm1::UDP_UpdatePages() {
     show(BuildTime, v.buildDate);
     show(ChannelNum, v.channelNum);
     show(DeviceType, v.deviceType);
-    IPDefaultButton->setEnabled(!HttpPort->text().isEmpty());
+    IPDefaultButton->setEnabled(!v.httpPort.isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "app/ProgramFolder.h"
 #include "maintenance/Firmware.h"
+#include "protocol/Errors.h"
 #include "protocol/RetCode.h"
 #include "protocol/RetText.h"
 #include "session/DeviceSession.h"
@@ -120,8 +121,12 @@ void TForm1::UpdateFunction(int Source) {
             // Opened before the device is told to start, so that a file that cannot be read
             // does not leave it waiting for firmware.
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw ExchangeError(file.errorString());
+            if (!file.open(QIODevice::ReadOnly)) {
+                ShowFailure(FileError(path, file.errorString()), FailureEffect::SessionStays,
+                            QStringLiteral("Не удалось прочитать файл"));
+                LogStatusBar(QString());
+                return;
+            }
             Session->SetTransferring(true);
             progress.uploaded = [this, name, &shown](int percent) {
                 // The status bar is repainted only when its text changes.
@@ -135,11 +140,11 @@ void TForm1::UpdateFunction(int Source) {
         Session->Disconnect();
         NormalCursor();
         LogStatusBar(RetText(result));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (m_transferAbandoned) {
             NormalCursor();
             return;
         }
-        ExchangeFailed(QStringLiteral("Ошибка обмена!"));
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена!"));
     }
 }

@@ -32,7 +32,7 @@ void TForm1::RebootDevice(const QString& question) {
         Session->Disconnect();
         LogStatusBar(result.text);
     } catch (const std::exception& e) {
-        ExchangeFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }
 
@@ -79,7 +79,7 @@ void TForm1::RunSessionOperation(const std::function<OpResult()>& operation,
             LogStatusBar(result.text);
         else
             prompts().Message(this, Prompts::Error, result.text);
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }

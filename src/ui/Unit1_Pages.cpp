@@ -44,6 +44,9 @@ void TForm1::TCP_UpdatePages() {
         SaveParamButton->setEnabled(ActivePage() == PageKind::Network && !TableStrings->IsEmpty());
         return;
     }
+    // A firmware transfer holds the connection: the page shows what it has until it ends.
+    if (Session->State() == SessionState::Transferring)
+        return;
     BusyCursor();
     PageControl1->repaint();
     const PageKind page = ActivePage();
@@ -57,7 +60,8 @@ void TForm1::TCP_UpdatePages() {
         if (page != PageKind::Other)
             LoadPageSections(page, *Session, SessionDevice(), ChannelIndex(), *this);
     } catch (const std::exception& e) {
-        LoadFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"),
+                    QStringLiteral("Yes"));
         PageControl1->repaint();
         return;
     }
@@ -105,7 +109,8 @@ void TForm1::LanguagesLoaded(const QStringList& languages) {
 void TForm1::SaveParamButtonClick() {
     BusyCursor();
     if (!SessionOpen()) {
-        if (ActivePage() == PageKind::Network && !HttpPort->text().isEmpty())
+        if (ActivePage() == PageKind::Network && ActiveIndex >= 0 &&
+            ActiveIndex < TableStrings->Count() && FoundBySearch(TableStrings->Entry(ActiveIndex)))
             UdpNetworkSave();
         NormalCursor();
         return;
@@ -165,10 +170,9 @@ void TForm1::SaveParamButtonClick() {
         }
     } catch (const InputError& e) {
         // Nothing was sent: the session and what the page shows stay as they are.
-        NormalCursor();
-        prompts().Message(this, Prompts::Error, QStringLiteral("Ошибка обмена\r\n") + e.message());
+        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Ошибка обмена"));
     } catch (const std::exception& e) {
-        ExchangeFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
     NormalCursor();
 }
@@ -186,11 +190,7 @@ void TForm1::UdpNetworkSave() {
             TableStrings->Text(ActiveIndex), NetworkShown(), pcMac, User->text(), Password->text(),
             SelectIP->currentText(), [] { QCoreApplication::processEvents(); });
         const QString ret = save.ret.value_or(QString());
-        if (!save.error.isEmpty()) {
-            NormalCursor();
-            prompts().Message(this, Prompts::Error, save.error);
-            LogStatusBar(QString());
-        } else if (!save.ret) {
+        if (!save.ret) {
             NormalCursor();
             prompts().Message(this, Prompts::Error, QStringLiteral("UDP ответ не получен"));
             LogStatusBar(QString());
@@ -206,12 +206,12 @@ void TForm1::UdpNetworkSave() {
             SetTableRow(ActiveIndex + 1, {row.ip, row.port, CellText(4, ActiveIndex + 1),
                                           CellText(5, ActiveIndex + 1), row.name});
         }
+    } catch (const SocketError& e) {
+        // The broadcast socket could not be had: its reason alone says what is wrong.
+        ShowFailure(e, FailureEffect::SessionStays);
+        LogStatusBar(QString());
     } catch (const std::exception& e) {
-        NormalCursor();
-        const auto* typed = dynamic_cast<const InputError*>(&e);
-        prompts().Message(this, Prompts::Error,
-                          QStringLiteral("Ошибка обмена") +
-                              (typed ? QStringLiteral("\r\n") + typed->message() : QString()));
+        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Ошибка обмена"));
         LogStatusBar(QString());
     }
     UDP_UpdatePages();

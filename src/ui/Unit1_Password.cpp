@@ -1,14 +1,15 @@
-// The password change: on the connected device, or on every ticked device one after the
-// other, each over a short session of its own.
+// The password change: on the connected device, or on every ticked device through the
+// fleet engine, off the window's thread.
 #include "ui/Unit1.h"
 
 #include "discovery/DeviceList.h"
 #include "discovery/DeviceListModel.h"
+#include "fleet/FleetOperations.h"
 #include "maintenance/Maintenance.h"
 #include "protocol/Errors.h"
 #include "protocol/PasswordHash.h"
-#include "session/DeviceSession.h"
 #include "ui/BulkRun.h"
+#include "ui/FleetWindowRun.h"
 #include "ui/Prompts.h"
 #include "ui/Widgets.h"
 
@@ -74,67 +75,57 @@ void TForm1::ChangePasswordBulk() {
         login.connectTimeoutMs = WholeNumber(EditTCP_ConnectTimeout);
         login.readTimeoutMs = WholeNumber(EditTCP_ReadTimeout);
     } catch (const ConversionError& e) {
-        prompts().Message(this, Prompts::Error, e.message());
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
-    const QString user = User->text();
-    const QString oldPassword = Password->text();
-    const QString newPassword = NewPassword->text();
-    auto change = [&](DeviceSession& s) {
-        return ChangePassword(s, user, oldPassword, newPassword);
-    };
-
-    BulkRun run(*this, QStringLiteral("Смена пароля"), int(rows.size()));
-    BusyCursor();
-    RunSummary summary;
-    summary.selected = int(rows.size());
+    // The devices, all read before the run starts: a row that cannot be read stops it
+    // before any device is changed.
+    QList<FleetTarget> targets;
     for (int row : rows) {
-        if (run.StopRequested())
-            return;
-        DeviceTarget target;
         try {
-            target = TargetOf(TableStrings->Entry(row));
+            const DeviceTarget t = TargetOf(TableStrings->Entry(row));
+            const DeviceRow cells = TableStrings->Cells(row);
+            targets << FleetTarget{t.host, t.port, cells.mac, cells.name};
         } catch (const ConversionError& e) {
             const DeviceRow cells = TableStrings->Cells(row);
-            run.Result(row, cells.ip + u':' + cells.port, FailedOutcome(e.message()));
-            NormalCursor();
-            prompts().Message(this, Prompts::Error, e.message());
+            {
+                BulkRun run(*this, QStringLiteral("Смена пароля"), int(rows.size()));
+                run.Result(row, cells.ip + u':' + cells.port, FailedOutcome(e.message()));
+            }
+            ShowFailure(e, FailureEffect::SessionStays);
             return;
         }
-        const DeviceOutcome outcome = RunOnDevice(
-            run.Session(), target, login, change,
-            [this](const DeviceSession::Login& l) { SetPanelText(Panel::SessionId, l.sessionId); });
-        run.Result(row, target.Text(), outcome);
-        const QString caption = target.Text();
-        switch (outcome.stage) {
-        case DeviceOutcome::Done:
-            ++summary.done;
-            break;
-        case DeviceOutcome::Refused:
-            summary.AddError(target, outcome.text);
-            break;
-        case DeviceOutcome::LoginRefused:
-            NormalCursor();
-            if (prompts().Question(this, Prompts::Error,
-                                   outcome.text + QStringLiteral(", продолжить?"), OkCancel,
-                                   caption) != 0)
-                return;
-            BusyCursor();
-            summary.AddError(target, outcome.text);
-            break;
-        case DeviceOutcome::NoAnswer:
-            summary.AddError(target, NoAnswerText());
-            NormalCursor();
-            if (prompts().Question(this, Prompts::Error,
-                                   QStringLiteral("Устройство не отвечает, продолжить дальше?"),
-                                   OkCancel, caption) != 0)
-                return;
-            BusyCursor();
-            break;
-        }
-        run.EndDevice();
     }
-    run.Finished(summary.PasswordText());
-    NormalCursor();
-    prompts().Message(this, Prompts::Information, summary.PasswordText());
+
+    // One device at a time, so that the questions come in the list's order.
+    FleetPolicy policy;
+    policy.parallel = 1;
+    policy.verify = true;
+    auto summary = std::make_shared<RunSummary>();
+    summary->selected = int(rows.size());
+    auto targetOf = [targets](int i) { return DeviceTarget{targets[i].host, targets[i].port}; };
+    FleetWindowRun::Hooks hooks;
+    hooks.result = [summary, targetOf](int i, const FleetResult& r) {
+        if (r.ok())
+            ++summary->done;
+        else if (r.failed())
+            summary->AddError(targetOf(i), FleetWindowRun::ResultText(r));
+    };
+    hooks.goOn = [this, targets](int i, const FleetResult& r) {
+        const QString caption = targets[i].Text();
+        if (r.outcome == FleetOutcome::LoginRefused)
+            return prompts().Question(this, Prompts::Error,
+                                      r.text + QStringLiteral(", продолжить?"), OkCancel,
+                                      caption) == 0;
+        if (r.outcome == FleetOutcome::NoAnswer)
+            return prompts().Question(this, Prompts::Error,
+                                      QStringLiteral("Устройство не отвечает, продолжить дальше?"),
+                                      OkCancel, caption) == 0;
+        return true;
+    };
+    hooks.summary = [summary](const FleetSummary&) { return summary->PasswordText(); };
+    auto* run =
+        new FleetWindowRun(*this, QStringLiteral("Смена пароля"), rows, targets,
+                           PasswordOperation(NewPassword->text()), policy, login, std::move(hooks));
+    run->Start();
 }

@@ -5,7 +5,6 @@
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -15,6 +14,8 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -170,39 +171,54 @@ void TForm1::BuildPtzTab() {
 }
 
 void TForm1::PTZDown(QPushButton* button) {
+    // A hold still there (its release came while its start request was under way) ends
+    // before another begins.
+    if (m_ptzHold)
+        SendPtzStop();
     PTZReleased = false;
     if (!SessionOpen())
         return;
-    const int step = PTZStepTrackBar->value();
-    const int channel = ChannelIndex();
     const QString command = PtzCommand(button->objectName(), ReversPTZ->isChecked());
+    if (command.isEmpty())
+        return;
+    const quint64 press = ++m_ptzPresses;
+    m_ptzHold = PtzHold{command, ChannelIndex(), PTZStepTrackBar->value()};
     try {
-        if (!command.isEmpty())
-            SendPtz(*Session, command, channel, step, true);
-        // The window goes on handling events while the button is held; the release ends it.
-        if (!PTZReleased) {
-            QEventLoop hold;
-            m_ptzHold = &hold;
-            hold.exec();
-            m_ptzHold = nullptr;
-        }
-        // A session that ended during the hold has been reported; there is no head to stop.
-        if (command.isEmpty() || !SessionOpen())
-            return;
-        const QString ret = SendPtz(*Session, command, channel, step, false);
-        LogStatusBar(PtzResultText(command, ret));
+        // The exchange lets the window's events run at its end: the release may come in it.
+        SendPtz(*Session, command, m_ptzHold->channel, m_ptzHold->step, true);
     } catch (const std::exception& e) {
-        m_ptzHold = nullptr;
-        ExchangeFailed(e);
+        if (press == m_ptzPresses)
+            m_ptzHold.reset();
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        return;
     }
+    // A later press, or the session's end, has taken the hold over meanwhile.
+    if (press != m_ptzPresses || !m_ptzHold)
+        return;
+    m_ptzHold->starting = false;
+    if (PTZReleased)
+        SendPtzStop();
 }
 
 void TForm1::PTZUp() {
     PTZReleased = true;
-    EndPtzHold();
+    // During the start request the press sends the stop itself once the start is done.
+    if (m_ptzHold && !m_ptzHold->starting)
+        SendPtzStop();
+}
+
+void TForm1::SendPtzStop() {
+    const std::optional<PtzHold> hold = std::exchange(m_ptzHold, std::nullopt);
+    if (!hold || !SessionOpen())
+        return;
+    try {
+        const QString ret = SendPtz(*Session, hold->command, hold->channel, hold->step, false);
+        LogStatusBar(PtzResultText(hold->command, ret));
+    } catch (const std::exception& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+    }
 }
 
 void TForm1::EndPtzHold() {
-    if (m_ptzHold)
-        m_ptzHold->quit();
+    m_ptzHold.reset();
 }

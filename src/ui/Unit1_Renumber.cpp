@@ -1,17 +1,19 @@
-// Bulk renumbering: consecutive addresses for the ticked devices by the UDP address change.
+// Bulk renumbering: consecutive addresses for the ticked devices by the UDP address change,
+// one device after the other through the fleet engine, off the window's thread.
 #include "ui/Unit1.h"
 
 #include "discovery/DeviceList.h"
 #include "discovery/DeviceListModel.h"
+#include "fleet/FleetOperations.h"
 #include "maintenance/Renumber.h"
 #include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "ui/BulkRun.h"
+#include "ui/FleetWindowRun.h"
 #include "ui/Prompts.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 
 void TForm1::AutorenumButtonClick() {
@@ -37,7 +39,7 @@ void TForm1::AutorenumButtonClick() {
         p = Renumber::MakePlan(StartIP->text(), Submask->text(), GateWay->text(), int(rows.size()),
                                skipped);
     } catch (const ConversionError& e) {
-        prompts().Message(this, Prompts::Error, e.message());
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
     if (const QString refusal = Renumber::PlanRefusal(p); !refusal.isEmpty()) {
@@ -53,69 +55,64 @@ void TForm1::AutorenumButtonClick() {
                               ? InterfaceLists[selected].MAC
                               : QString();
     const QString localAddress = SelectIP->currentText();
-    BulkRun run(*this, QStringLiteral("Автонумерация"), int(rows.size()));
-    BusyCursor();
-    RunSummary summary;
-    summary.selected = p.selected;
-    summary.skipped = p.skipped;
-    QString current = p.start;
+    // The devices in list order; those the UDP change cannot reach are skipped by the run.
+    QList<FleetTarget> targets;
+    QStringList entries;
     for (int row : rows) {
-        if (run.StopRequested())
-            return;
         const TableString entry = TableStrings->Entry(row);
         const DeviceRow cells = TableStrings->Cells(row);
-        QString oldIp = cells.ip;
-        QString address = cells.ip + u':' + cells.port;
         try {
-            oldIp = ListedHost(entry);
-            address = oldIp + u':' + cells.port;
-            run.ShowRow(row, QStringLiteral("UDP ") + address);
-            if (!Renumber::Reachable(entry)) {
-                run.Result(row, address, FailedOutcome(Renumber::SkippedText()));
-                run.EndDevice();
-                continue;
-            }
-            const Renumber::Step step = Renumber::ChangeAddress(
-                entry.NetWork_NetCommon_udp, current, p, pcMac, User->text(), Password->text(),
-                localAddress, [] { QCoreApplication::processEvents(); });
-            const DeviceOutcome outcome = Renumber::OutcomeOf(step, current);
-            run.Result(row, address, outcome);
-            if (!step.error.isEmpty()) {
-                // The socket cannot be had: no other device would fare better.
-                NormalCursor();
-                prompts().Message(this, Prompts::Error, step.error);
-                return;
-            }
-            if (!step.ret) {
-                NormalCursor();
-                prompts().Message(this, Prompts::Error, outcome.text);
-                BusyCursor();
-            } else if (outcome.ok()) {
-                DeviceRow moved = cells;
-                moved.ip = current;
-                TableStrings->SetCells(row, moved);
-                TableStrings->SetText(row, step.changedText);
-                current = IPAddLast(current, 1);
-                ++summary.done;
-            } else {
-                NormalCursor();
-                if (prompts().Question(
-                        this, Prompts::Error, outcome.text + QStringLiteral(", продолжить?"),
-                        {QStringLiteral("OK"), QStringLiteral("Cancel")}, oldIp) != 0)
-                    return;
-                BusyCursor();
-                ++summary.errors;
-            }
+            targets << FleetTarget{ListedHost(entry), quint16(cells.port.toUInt()), cells.mac,
+                                   cells.name};
         } catch (const ConversionError& e) {
-            run.Result(row, address, FailedOutcome(e.message()));
-            NormalCursor();
-            prompts().Message(this, Prompts::Error, e.message());
+            {
+                BulkRun run(*this, QStringLiteral("Автонумерация"), int(rows.size()));
+                run.Result(row, cells.ip + u':' + cells.port, FailedOutcome(e.message()));
+            }
+            ShowFailure(e, FailureEffect::SessionStays);
             return;
         }
-        run.EndDevice();
+        entries << (Renumber::Reachable(entry) ? entry.NetWork_NetCommon_udp : QString());
     }
-    run.Finished(summary.RenumberText());
-    NormalCursor();
-    UDP_UpdatePages();
-    prompts().Message(this, Prompts::Information, summary.RenumberText());
+
+    auto summary = std::make_shared<RunSummary>();
+    summary->selected = p.selected;
+    summary->skipped = p.skipped;
+    FleetWindowRun::Hooks hooks;
+    hooks.shown = [targets](int i) { return QStringLiteral("UDP ") + targets[i].Text(); };
+    hooks.result = [this, summary, rows, entries, p](int i, const FleetResult& r) {
+        if (r.ok()) {
+            // The row follows the device to its new address.
+            const QString ip = r.extra.value(QStringLiteral("newAddress")).toString();
+            DeviceRow moved = TableStrings->Cells(rows[i]);
+            moved.ip = ip;
+            TableStrings->SetCells(rows[i], moved);
+            TableStrings->SetText(rows[i], Renumber::ChangedText(entries[i], ip, p));
+            ++summary->done;
+        } else if (r.failed() && r.outcome != FleetOutcome::NoAnswer) {
+            // A device that did not answer keeps its address and counts neither way.
+            ++summary->errors;
+        }
+    };
+    hooks.goOn = [this, targets](int i, const FleetResult& r) {
+        if (r.outcome == FleetOutcome::NoAnswer) {
+            prompts().Message(this, Prompts::Error, r.text);
+            return true;
+        }
+        if (r.outcome == FleetOutcome::Refused || r.outcome == FleetOutcome::LoginRefused)
+            return prompts().Question(
+                       this, Prompts::Error, r.text + QStringLiteral(", продолжить?"),
+                       {QStringLiteral("OK"), QStringLiteral("Cancel")}, targets[i].host) == 0;
+        return true;
+    };
+    hooks.summary = [summary](const FleetSummary&) { return summary->RenumberText(); };
+    hooks.ended = [this] { UDP_UpdatePages(); };
+    // One device at a time by nature: the replies do not say which device answered.
+    FleetPolicy policy;
+    policy.parallel = 1;
+    auto* run =
+        new FleetWindowRun(*this, QStringLiteral("Автонумерация"), rows, targets,
+                           std::make_shared<RenumberOperation>(p, entries, pcMac, localAddress),
+                           policy, DeviceLogin{User->text(), Password->text()}, std::move(hooks));
+    run->Start();
 }

@@ -2,6 +2,7 @@
 
 #include "discovery/DeviceListModel.h"
 #include "discovery/UdpSearch.h"
+#include "protocol/Errors.h"
 #include "ui/DeviceGrid.h"
 #include "ui/Prompts.h"
 #include "ui/Widgets.h"
@@ -34,7 +35,7 @@ void TForm1::ScanButtonClick() {
         count = WholeNumber(EditUDPSearchCount);
     } catch (const ConversionError& e) {
         LogStatusBar(QString());
-        prompts().Message(this, Prompts::Error, e.message());
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
 
@@ -42,17 +43,22 @@ void TForm1::ScanButtonClick() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_searchCursor = true;
     }
-    QString error;
-    if (!Search->StartListening(&error)) {
+    try {
+        Search->StartListening();
+    } catch (const SocketError& e) {
         LogStatusBar(QString());
         QApplication::restoreOverrideCursor();
         m_searchCursor = false;
-        prompts().Message(this, Prompts::Error, error);
+        ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
     TimerUDP->start(qMax(timeout, 0));
-    if (!Search->SendRequests(SelectIP->currentText(), count, &error))
-        prompts().Message(this, Prompts::Error, error);
+    try {
+        Search->SendRequests(SelectIP->currentText(), count);
+    } catch (const SocketError& e) {
+        // The search goes on: replies to requests that went out are still listed.
+        ShowFailure(e, FailureEffect::SessionStays);
+    }
 }
 
 void TForm1::IdUDPServerUDPRead(const QByteArray& data, const QHostAddress& from, quint16 port) {

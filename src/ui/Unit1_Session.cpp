@@ -1,7 +1,9 @@
 #include "ui/Unit1.h"
 
 #include "app/TelnetProbe.h"
+#include "discovery/DeviceList.h"
 #include "discovery/DeviceListModel.h"
+#include "maintenance/DeviceRun.h"
 #include "protocol/Errors.h"
 #include "protocol/RetCode.h"
 #include "session/DeviceSession.h"
@@ -9,6 +11,7 @@
 #include "ui/BulkRun.h"
 #include "ui/DeviceGrid.h"
 #include "ui/Prompts.h"
+#include "ui/SessionControls.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -29,30 +32,6 @@ void TForm1::NormalCursor() {
         --m_busy;
         QApplication::restoreOverrideCursor();
     }
-}
-
-void TForm1::ExchangeFailed(const QString& message, const QString& button) {
-    Session->Disconnect();
-    NormalCursor();
-    prompts().Message(this, Prompts::Error, message, QString(), button);
-}
-
-namespace {
-
-// The message of a failed exchange, with what the device did when it kept the line busy.
-QString FailureText(const std::exception& error, const QString& message) {
-    const auto* deadline = dynamic_cast<const ExchangeDeadlineError*>(&error);
-    return deadline ? message + QStringLiteral("\r\n") + deadline->UserDetail() : message;
-}
-
-} // namespace
-
-void TForm1::ExchangeFailed(const std::exception& error, const QString& message) {
-    ExchangeFailed(FailureText(error, message));
-}
-
-void TForm1::LoadFailed(const std::exception& error) {
-    ExchangeFailed(FailureText(error, QStringLiteral("Ошибка обмена")), QStringLiteral("Yes"));
 }
 
 bool TForm1::MayEndWhileUpdating(const QString& question) {
@@ -83,10 +62,24 @@ void TForm1::TableDblClick() {
         return;
     }
 
+    // The session goes to the device of the active row, as its entry lists it.
+    DeviceTarget target;
+    try {
+        if (ActiveIndex < 0 || ActiveIndex >= TableStrings->Count())
+            return;
+        target = TargetOf(TableStrings->Entry(ActiveIndex));
+    } catch (const ConversionError& e) {
+        ShowFailure(e, FailureEffect::SessionStays);
+        return;
+    }
     int matches = 0;
-    for (int r = 1; r <= Table->rowCount(); ++r)
-        if (CellText(2, r) == IP->text() && CellText(3, r) == TcpPort->text())
+    for (int r = 0; r < TableStrings->Count(); ++r) {
+        const DeviceRow cells = TableStrings->Cells(r);
+        bool portOk = false;
+        const uint port = cells.port.toUInt(&portOk);
+        if (cells.ip == target.host && portOk && port == target.port)
             ++matches;
+    }
     if (matches != 1) {
         prompts().Message(this, Prompts::Warning,
                           QStringLiteral("Подключение невозможно, адрес или порт повторяется"));
@@ -94,31 +87,47 @@ void TForm1::TableDblClick() {
     }
 
     BusyCursor();
-    bool portOk = false;
     bool connectOk = false;
     bool readOk = false;
-    const QString host = IP->text();
-    const int port = TcpPort->text().toInt(&portOk);
     const int connectTimeout = EditTCP_ConnectTimeout->text().toInt(&connectOk);
     const int readTimeout = EditTCP_ReadTimeout->text().toInt(&readOk);
-    if (!portOk || !connectOk || !readOk) {
+    if (!connectOk || !readOk) {
         NormalCursor();
         const QString bad =
-            !portOk ? TcpPort->text()
-                    : (!connectOk ? EditTCP_ConnectTimeout->text() : EditTCP_ReadTimeout->text());
+            !connectOk ? EditTCP_ConnectTimeout->text() : EditTCP_ReadTimeout->text();
         prompts().Message(this, Prompts::Error,
                           QStringLiteral("'%1' is not a valid integer value").arg(bad));
         return;
     }
 
     // The connection panel follows the session's state from here on.
-    QString error;
-    if (!Session->Connect(host, quint16(port), connectTimeout, readTimeout, &error)) {
-        NormalCursor();
-        prompts().Message(this, Prompts::Error, QStringLiteral("Нет подключения!"));
+    try {
+        Session->Connect(target.host, target.port, connectTimeout, readTimeout);
+    } catch (const SocketError& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Нет подключения!"));
         return;
     }
     IdTCPClientConnected();
+}
+
+void TForm1::BindSessionControls() {
+    m_sessionControls = new SessionControls(Session, this);
+    m_sessionControls->EnabledWhileLoggedIn(
+        {LocalUpgradeButton, ResetSettingsButton, DownloadOPLogButton, DeleteOPLogButton,
+         DownloadSettingsButton, UploadSettingsButton, SetCurrentTimeButton, TelnetEnButton,
+         Uart0EnButton, Uart1EnButton, GetSnapButton, RebootButton, SaveParamButton, DumpButton,
+         DumpPart, ClearMtdButton, VideoButton});
+    // Everything that would exchange on the main connection, or start a run beside it.
+    QList<QWidget*> exchange = {
+        LocalUpgradeButton, OnlineUpgradeButton,    ResetSettingsButton,  DownloadOPLogButton,
+        DeleteOPLogButton,  DownloadSettingsButton, UploadSettingsButton, SetCurrentTimeButton,
+        TelnetEnButton,     Uart0EnButton,          Uart1EnButton,        GetSnapButton,
+        RebootButton,       SaveParamButton,        DumpButton,           ClearMtdButton,
+        ChangePassButton,   AutorenumButton,        DVRChannel,           Channel,
+        StreamType,         WiFiScanButton};
+    for (QPushButton* b : TabSheet5->findChildren<QPushButton*>()) // PTZ
+        exchange << b;
+    m_sessionControls->DisabledWhileTransferring(exchange);
 }
 
 void TForm1::SessionLoggedIn(const DeviceIdentity& id) {
@@ -130,12 +139,7 @@ void TForm1::SessionLoggedIn(const DeviceIdentity& id) {
     StartTelnetProbe(Session->Host());
     SelectInterfaceOf(IP->text());
 
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             LocalUpgradeButton, ResetSettingsButton, DownloadOPLogButton, DeleteOPLogButton,
-             DownloadSettingsButton, UploadSettingsButton, SetCurrentTimeButton, TelnetEnButton,
-             Uart0EnButton, Uart1EnButton, GetSnapButton, RebootButton, SaveParamButton, DumpButton,
-             DumpPart, ClearMtdButton, VideoButton})
-        w->setEnabled(true);
+    m_sessionControls->Render();
 
     const QString& channels = id.login.channelNum;
     ChannelNum->setText(channels);
@@ -179,7 +183,7 @@ void TForm1::ShowIdentity(const DeviceIdentity& id) {
     }
     if (id.netCommonRead)
         SectionLoaded(SectionId::NetCommon);
-    if (!HttpPort->text().isEmpty())
+    if (FoundBySearch(SessionDevice()))
         WebSnapButton->setEnabled(true);
     if (id.rtspRead)
         SectionLoaded(SectionId::RTSP);
@@ -208,7 +212,7 @@ void TForm1::IdTCPClientConnected() {
         if (CheckStartVideoOnConnect->isChecked() && !VideoThread)
             StartVideoTask();
     } catch (const std::exception& e) {
-        ExchangeFailed(e);
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }
 
@@ -236,7 +240,7 @@ void TForm1::TimerKeepAliveTimer() {
             prompts().Message(this, Prompts::Error, QStringLiteral("Соединение отсутствует!"));
         }
     } catch (const std::exception& e) {
-        ExchangeFailed(e, QStringLiteral("Ошибка обмена!"));
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена!"));
     }
 }
 
@@ -277,11 +281,10 @@ void TForm1::StartTelnetProbe(const QString& host) {
     probe->Host = host;
     probe->Port = 23;
     probe->ConnectTimeout = 2000;
-    connect(probe, &TelnetTSyncThread::Reported, this, [this](const QString& answer) {
+    connect(probe, &TelnetTSyncThread::Reported, this, [this](bool open, const QString& answer) {
         SetPanelText(Panel::Telnet, QStringLiteral("Telnet: ") + answer);
-        TelnetEnButton->setText(answer == QStringLiteral("есть")
-                                    ? QStringLiteral("Отключить Telnet")
-                                    : QStringLiteral("Включить Telnet"));
+        TelnetEnButton->setText(open ? QStringLiteral("Отключить Telnet")
+                                     : QStringLiteral("Включить Telnet"));
     });
     probe->start(QThread::LowPriority);
 }

@@ -130,7 +130,7 @@ bool TForm1::WriteSettingsFile() {
     IniFile ini(SettingsFilePath());
     ini.Load();
     try {
-        const bool saved = WriteSettings(ini, [this](const SettingKey& k) -> QString {
+        WriteSettings(ini, [this](const SettingKey& k) -> QString {
             if (QString* kept = KeptSetting(k.key))
                 return *kept;
             QWidget* w = SettingControl(k.control);
@@ -142,12 +142,14 @@ bool TForm1::WriteSettingsFile() {
                 return edit->text();
             return k.defaultValue;
         });
-        if (!saved)
-            prompts().Message(this, Prompts::Error,
-                              QStringLiteral("Не удалось записать файл настроек ") + ini.Path());
+        return true;
+    } catch (const FileError& e) {
+        // Closing goes on: keeping the window open would not make the file writable.
+        ShowFailure(e, FailureEffect::SessionStays,
+                    QStringLiteral("Не удалось записать файл настроек"));
         return true;
     } catch (const ConversionError& e) {
-        prompts().Message(this, Prompts::Error, e.message());
+        ShowFailure(e, FailureEffect::SessionStays);
         return false;
     }
 }

@@ -2,7 +2,9 @@
 #include "ui/Unit1.h"
 
 #include "app/DatedFileName.h"
+#include "maintenance/DeviceTransfer.h"
 #include "maintenance/Snapshots.h"
+#include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "protocol/PasswordHash.h"
 #include "protocol/RetCode.h"
@@ -14,7 +16,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 
 bool TForm1::SnapSizeStep() {
     try {
@@ -27,8 +28,8 @@ bool TForm1::SnapSizeStep() {
         else
             LogStatusBar(QStringLiteral("Настройки успешно сохранены"));
         return true;
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
         return false;
     }
 }
@@ -42,8 +43,8 @@ void TForm1::GetSnapButtonClick() {
     Snapshot shot;
     try {
         shot = TakeSnapshot(*Session, Channel->currentIndex());
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
         return;
     }
     NormalCursor();
@@ -53,10 +54,10 @@ void TForm1::GetSnapButtonClick() {
     }
     const QString path =
         DatedFileName(true, QStringLiteral("jpg"), HardWare->text(), CloudID->text());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(shot.jpeg) != shot.jpeg.size() ||
-        !file.commit()) {
-        prompts().Message(this, Prompts::Error, path + QStringLiteral(": ") + file.errorString());
+    try {
+        WriteFileAtomically(path, shot.jpeg);
+    } catch (const FileError& e) {
+        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Не удалось записать файл"));
         return;
     }
     LogStatusBar(QStringLiteral("Файл снимка: ") + QFileInfo(path).fileName());

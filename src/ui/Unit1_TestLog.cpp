@@ -4,11 +4,12 @@
 
 #include "app/DatedFileName.h"
 #include "app/TextCompare.h"
+#include "maintenance/DeviceTransfer.h"
+#include "protocol/Errors.h"
 #include "ui/Prompts.h"
 #include "ui/Widgets.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -34,6 +35,8 @@ void TForm1::BuildLogTab() {
     row->addStretch(1);
     row->addWidget(Button2);
     row->addWidget(SaveLogButton);
+    SaveResultsButton = Named<QPushButton>("SaveResultsButton", QStringLiteral("Save Results"));
+    row->addWidget(SaveResultsButton);
     page->addLayout(row);
 }
 
@@ -108,9 +111,10 @@ void TForm1::SaveLogButtonClick() {
         DatedFileName(true, QStringLiteral("log"), HardWare->text(), CloudID->text());
     QString text = LogMemo1->toPlainText();
     text.replace(u'\n', QStringLiteral("\r\n"));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toLocal8Bit() + "\r\n") < 0 || !f.commit()) {
-        prompts().Message(this, Prompts::Error, f.errorString());
+    try {
+        WriteFileAtomically(path, text.toLocal8Bit() + "\r\n");
+    } catch (const FileError& e) {
+        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Не удалось записать файл"));
         return;
     }
     LogStatusBar(QStringLiteral("Файл лог: ") + QFileInfo(path).fileName());

@@ -4,6 +4,7 @@
 #include "app/ProgramFolder.h"
 #include "maintenance/DeviceTransfer.h"
 #include "maintenance/Firmware.h"
+#include "protocol/Errors.h"
 #include "session/DeviceSession.h"
 #include "ui/Prompts.h"
 
@@ -16,11 +17,14 @@ bool TForm1::MaintenanceReady() const {
 }
 
 bool TForm1::SaveReceivedFile(const QString& path, const QByteArray& bytes) {
-    QString error;
-    if (WriteFileAtomically(path, bytes, &error))
+    try {
+        WriteFileAtomically(path, bytes);
         return true;
-    ExchangeFailed();
-    return false;
+    } catch (const FileError& e) {
+        // Only this PC's file failed: the device is fine and the session goes on.
+        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Не удалось записать файл"));
+        return false;
+    }
 }
 
 void TForm1::DownloadOPLogButtonClick() {
@@ -44,8 +48,8 @@ void TForm1::DownloadOPLogButtonClick() {
             return;
         LogStatusBar(QStringLiteral("Файл журнала: ") + QFileInfo(path).fileName());
         prompts().OpenWithDefault(path);
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }
 
@@ -61,8 +65,8 @@ void TForm1::DeleteOPLogButtonClick() {
             return;
         }
         LogStatusBar(result.text);
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }
 
@@ -86,8 +90,8 @@ void TForm1::DownloadSettingsButtonClick() {
         if (!SaveReceivedFile(path, settings.bytes))
             return;
         LogStatusBar(QStringLiteral("Файл настроек: ") + QFileInfo(path).fileName());
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }
 
@@ -103,8 +107,13 @@ void TForm1::UploadSettingsButtonClick() {
         BusyCursor();
         LogStatusBar(FileStatusText(name, QStringLiteral("Ожидание загрузки")));
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw ExchangeError(file.errorString());
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Nothing was sent yet.
+            ShowFailure(FileError(path, file.errorString()), FailureEffect::SessionStays,
+                        QStringLiteral("Не удалось прочитать файл"));
+            LogStatusBar(QString());
+            return;
+        }
         const OpResult result = UploadSettings(*Session, file.readAll());
         LogStatusBar(QStringLiteral("Файл настроек: ") + name +
                      QStringLiteral(" - Загрузка: 100%"));
@@ -115,7 +124,7 @@ void TForm1::UploadSettingsButtonClick() {
             RebootDevice(QStringLiteral("Требуется перезагрузить устройство"));
         else
             prompts().Message(this, Prompts::Error, result.text);
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }

@@ -4,6 +4,7 @@
 #include "app/UpdateCheck.h"
 #include "app/UpdateInstall.h"
 #include "ui/Prompts.h"
+#include "ui/StopWorker.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -38,10 +39,7 @@ void TForm1::StartUpdateTask() {
 }
 
 void TForm1::StopUpdateTask() {
-    if (!m_updateRunning)
-        return;
-    m_updateRunning->requestInterruption();
-    m_updateRunning->wait();
+    StopWorker(m_updateRunning.data());
 }
 
 void TForm1::UpdateReported(const QString& updateFile, const QString& message) {

@@ -4,6 +4,7 @@
 #include "media/VideoTSyncThread.h"
 #include "protocol/PasswordHash.h"
 #include "session/DeviceSession.h"
+#include "ui/StopWorker.h"
 #include "ui/VideoWidgets.h"
 #include "ui/Widgets.h"
 
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 void TForm1::BuildVideoControls() {
     SobelJvGradientProgressBar = Named<GradientBar>("SobelJvGradientProgressBar");
@@ -74,7 +76,7 @@ void TForm1::StartVideoTask() {
     t->ReadTimeout = ok ? readTimeout : 3000;
     t->HardWare = HardWare->text();
     t->CloudID = CloudID->text();
-    t->Shared = &Video;
+    t->Shared = m_videoShared;
 
     // The video area: made here, on the window's thread, before the thread draws into it.
     auto* column = static_cast<QVBoxLayout*>(Panel4->layout());
@@ -152,24 +154,22 @@ void TForm1::StartVideoTask() {
 }
 
 void TForm1::StopVideoTask() {
-    VideoTSyncThread* t = VideoThread;
-    if (!t)
-        return;
-    t->requestInterruption();
-    t->wait();
-    VideoThreadEnded();
+    if (VideoThread)
+        VideoThreadEnded();
 }
 
 void TForm1::VideoThreadEnded() {
-    VideoTSyncThread* t = VideoThread;
-    VideoThread = nullptr;
+    VideoTSyncThread* t = std::exchange(VideoThread, nullptr);
     ++m_videoGeneration;
-    if (t) {
-        t->wait(); // its renderer lets the panel's window go before the panel does
-        delete t;
-    }
     FPSTimer->stop();
-    delete VideoPanel;
+    // The thread's renderer draws into the panel's window: the panel goes only after the
+    // thread has ended, later if it is left to end by itself.
+    if (t && VideoPanel)
+        connect(t, &QThread::finished, VideoPanel, &QObject::deleteLater);
+    if (StopWorker(t))
+        delete VideoPanel;
+    else if (VideoPanel)
+        VideoPanel->hide();
     VideoPanel = nullptr;
     delete VideoStatusPanel;
     VideoStatusPanel = nullptr;

@@ -93,8 +93,8 @@ void TForm1::WiFiScanButtonClick() {
         WifiTable->viewport()->repaint();
         WifiTable->setFocus();
         NormalCursor();
-    } catch (const std::exception&) {
-        ExchangeFailed();
+    } catch (const std::exception& e) {
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }
 }
 

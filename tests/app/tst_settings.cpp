@@ -53,7 +53,8 @@ private slots:
                                 : "10.0.0." + QString::number(values.size());
         values["TableFileName"] = "/tmp/Список.csv";
         IniFile ini(path());
-        QVERIFY(WriteSettings(ini, [&](const SettingKey& k) { return values[k.key]; }));
+        QVERIFY_THROWS_NO_EXCEPTION(
+            WriteSettings(ini, [&](const SettingKey& k) { return values[k.key]; }));
         QCOMPARE(readAll(), values);
 
         QFile f(path());
@@ -109,7 +110,8 @@ private slots:
         f.close();
         IniFile ini(path());
         ini.Load();
-        QVERIFY(WriteSettings(ini, [](const SettingKey& k) { return k.defaultValue; }));
+        QVERIFY_THROWS_NO_EXCEPTION(
+            WriteSettings(ini, [](const SettingKey& k) { return k.defaultValue; }));
         IniFile back(path());
         back.Load();
         QCOMPARE(back.ReadString("Extra", "Mine", ""), QString("1"));

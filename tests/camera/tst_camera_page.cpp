@@ -29,8 +29,7 @@ struct Bench {
 
 void Open(Bench& b) {
     VERIFY_STARTS(b.sim);
-    QString error;
-    QVERIFY2(b.session.Connect(b.ip, b.dev().tcpPort(), 5000, 5000, &error), qPrintable(error));
+    QVERIFY_THROWS_NO_EXCEPTION(b.session.Connect(b.ip, b.dev().tcpPort(), 5000, 5000));
     const DeviceIdentity id = StartSession(b.session, "admin", "", b.device);
     QVERIFY(id.loggedIn);
     b.videoFormat = id.videoFormat.value_or(QString());

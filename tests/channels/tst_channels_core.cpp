@@ -17,9 +17,8 @@ class TestChannelsCore : public QObject {
     int nvr = -1;
 
     void Open(DeviceSession& s, int d) {
-        QString error;
-        QVERIFY(s.Connect(sim.device(d).address().toString(), sim.device(d).tcpPort(), 3000, 3000,
-                          &error));
+        QVERIFY_THROWS_NO_EXCEPTION(
+            s.Connect(sim.device(d).address().toString(), sim.device(d).tcpPort(), 3000, 3000));
         QVERIFY(IsSuccess(OpenLogin(s, "admin", "").ret));
     }
 

@@ -66,10 +66,8 @@ private slots:
         sim.device(c).setFaults(FaultsOf("delay=300")); // last in, first in the list
         VERIFY_STARTS(sim);
         const QString list = dir.filePath("devices.csv");
-        QString error;
-        QVERIFY(ListFile::Write(
-            list, {{"127.0.0.183", QString::number(sim.device(c).tcpPort()), "", "", "Склад"}},
-            &error));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(
+            list, {{"127.0.0.183", QString::number(sim.device(c).tcpPort()), "", "", "Склад"}}));
 
         // Usage errors change nothing.
         const QStringList base = {"passwd", Target(sim, a), "--password", "old"};
@@ -252,8 +250,7 @@ private slots:
                               QString::number(sim.device(i).tcpPort()), "", "", ""};
         const QString list = dir.filePath("twenty.csv");
         const QString journal = dir.filePath("twenty.jsonl");
-        QString error;
-        QVERIFY(ListFile::Write(list, rows, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(list, rows));
         const QStringList passwords = {"--password",  "Old-pw-4711", "--new-password",
                                        "New-pw-0815", "--yes",       "--format",
                                        "json"};

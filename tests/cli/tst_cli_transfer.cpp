@@ -143,8 +143,7 @@ private slots:
             rows << DeviceRow{many.device(i).address().toString(),
                               QString::number(many.device(i).tcpPort()), "", "", "cam"};
         const QString list = dir.filePath("two.csv");
-        QString error;
-        QVERIFY(ListFile::Write(list, rows, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(list, rows));
         const QString folder = dir.filePath("backups");
         const CliRun backup = Cli({"backup", "--list", list, "--dir", folder, "--password", "pw",
                                    "--parallel", "2", "--format", "json"});

@@ -5,6 +5,7 @@
 
 #include "DevsimTestSupport.h"
 #include "Simulator.h"
+#include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "session/DeviceSession.h"
 #include "session/SessionStart.h"
@@ -24,10 +25,10 @@ inline TableString Listed(devsim::Simulator& sim, int d) {
 // Connects to device `d` and starts the session; false (and the reason) when it fails.
 inline bool Start(DeviceSession& s, devsim::Simulator& sim, int d, TableString& device,
                   const QString& password = QString(), int readTimeoutMs = 3000) {
-    QString error;
-    if (!s.Connect(sim.device(d).address().toString(), sim.device(d).tcpPort(), 3000, readTimeoutMs,
-                   &error)) {
-        qWarning("cannot connect: %s", qPrintable(error));
+    try {
+        s.Connect(sim.device(d).address().toString(), sim.device(d).tcpPort(), 3000, readTimeoutMs);
+    } catch (const SocketError& e) {
+        qWarning("cannot connect: %s", qPrintable(e.message()));
         return false;
     }
     return StartSession(s, QStringLiteral("admin"), password, device).loggedIn;

@@ -45,8 +45,7 @@ private slots:
 
         DeviceSession s;
         TableString camera = Listed(sim, cam);
-        QString error;
-        QVERIFY(s.Connect("127.0.0.91", sim.device(cam).tcpPort(), 3000, 3000, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(s.Connect("127.0.0.91", sim.device(cam).tcpPort(), 3000, 3000));
         int loggedInAt = -1;
         const DeviceIdentity id =
             StartSession(s, "admin", "pw", camera, [&](const DeviceIdentity&) {
@@ -79,7 +78,8 @@ private slots:
         // A refused login stops at once.
         DeviceSession refused;
         TableString again = Listed(sim, cam);
-        QVERIFY(refused.Connect("127.0.0.91", sim.device(cam).tcpPort(), 3000, 3000, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(
+            refused.Connect("127.0.0.91", sim.device(cam).tcpPort(), 3000, 3000));
         const int before = AskedCount(sim, "127.0.0.91");
         const DeviceIdentity no = StartSession(refused, "admin", "wrong", again);
         QVERIFY(!no.loggedIn);
@@ -97,8 +97,7 @@ private slots:
         VERIFY_STARTS(sim);
         DeviceSession s;
         TableString e = Listed(sim, d);
-        QString error;
-        QVERIFY(s.Connect("127.0.0.90", sim.device(d).tcpPort(), 3000, 3000, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(s.Connect("127.0.0.90", sim.device(d).tcpPort(), 3000, 3000));
         const DeviceIdentity id = StartSession(s, "admin", QString(), e);
         QVERIFY(id.loggedIn);
         QCOMPARE(id.runTime, QString("59 минут"));
@@ -441,9 +440,11 @@ private slots:
         QThread* worker = QThread::create([&] {
             DeviceSession s;
             TableString e = listed;
-            QString error;
-            if (!s.Connect("127.0.0.99", port, 3000, 3000, &error))
+            try {
+                s.Connect("127.0.0.99", port, 3000, 3000);
+            } catch (const SocketError&) {
                 return;
+            }
             started = StartSession(s, "admin", QString(), e).loggedIn;
             Recorder hooks;
             LoadPageSections(PageKind::Alarm, s, e, 0, hooks);

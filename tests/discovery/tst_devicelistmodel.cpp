@@ -103,8 +103,7 @@ private slots:
                  QStringLiteral("SN%1").arg(i, 10, 10, QChar(u'0')),
                  QStringLiteral("Камера %1").arg(i)});
         QFile f(dir.filePath("list.csv"));
-        QString error;
-        QVERIFY(ListFile::Write(f.fileName(), written, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(f.fileName(), written));
         const qint64 lineBytes = f.size() / (rows + 1);
         written.clear();
         written.squeeze();
@@ -113,11 +112,10 @@ private slots:
         const size_t before = mallinfo2().uordblks;
         auto* list = new DeviceListModel;
         DeviceListModel::FileRows read;
-        const ListFile::Loaded loaded =
-            ListFile::Read(f.fileName(), [&read](const DeviceRow& row) { read.Add(row); });
+        QVERIFY_THROWS_NO_EXCEPTION(
+            ListFile::Read(f.fileName(), [&read](const DeviceRow& row) { read.Add(row); }));
         list->Append(std::move(read));
         const size_t after = mallinfo2().uordblks;
-        QVERIFY(loaded.error.isEmpty());
         QCOMPARE(list->Count(), rows);
         const qint64 perRow = (qint64(after) - qint64(before)) / rows;
         qInfo("line %lld bytes, row %lld bytes", lineBytes, perRow);

@@ -1,10 +1,32 @@
 #include "discovery/Cp1251.h"
 #include "discovery/DeviceListModel.h"
 #include "discovery/ListFile.h"
+#include "protocol/Errors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+// What a read came to: the rows taken before it ended, and the message it stopped with.
+struct Loaded {
+    bool exists = true;
+    QList<DeviceRow> rows;
+    QString error;
+    QString errorPath; // a FileError's file
+};
+
+Loaded Read(const QString& path) {
+    Loaded l;
+    try {
+        l.exists = ListFile::Read(path, [&l](const DeviceRow& row) { l.rows.append(row); });
+    } catch (const FileError& e) {
+        l.error = e.message();
+        l.errorPath = e.path();
+    } catch (const ConversionError& e) {
+        l.error = e.message();
+    }
+    return l;
+}
 
 class TestListFile : public QObject {
     Q_OBJECT
@@ -21,11 +43,9 @@ class TestListFile : public QObject {
 private slots:
     void exportFormat() {
         const QString path = dir.filePath("out.csv");
-        QString error;
-        QVERIFY(ListFile::Write(
-            path,
-            {{"192.168.1.10", "34567", "00:11", "sn1", "Двор"}, {"10.0.0.5", "80", "", "", "Gate"}},
-            &error));
+        QVERIFY_THROWS_NO_EXCEPTION(
+            ListFile::Write(path, {{"192.168.1.10", "34567", "00:11", "sn1", "Двор"},
+                                   {"10.0.0.5", "80", "", "", "Gate"}}));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray(" IP address; TCP port; MAC address; Cloud ID; Name\r\n"
@@ -38,9 +58,8 @@ private slots:
             {"192.168.1.3", "34567", "00:12:31:aa:bb:cc", "9a8b7c", "Склад №2"},
             {"10.0.0.5", "34568", "", "", ""}};
         const QString path = dir.filePath("rt.csv");
-        QString error;
-        QVERIFY(ListFile::Write(path, rows, &error));
-        const ListFile::Loaded back = ListFile::Read(path);
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(path, rows));
+        const Loaded back = Read(path);
         QVERIFY(back.error.isEmpty());
         QCOMPARE(back.rows.size(), 2);
         DeviceListModel list;
@@ -64,7 +83,7 @@ private slots:
                                    "192.168.1.24\r\n"
                                    "192.168.x.25;1;;;after the bad one\r\n"
                                    "192.168.1.26;1\r\n");
-        const ListFile::Loaded l = ListFile::Read(path);
+        const Loaded l = Read(path);
         QStringList got;
         for (const DeviceRow& r : l.rows)
             got << r.Fields().join('|');
@@ -78,8 +97,7 @@ private slots:
 
     // Lines end in CR LF, CR or LF; the last one may have no end.
     void lineEnds() {
-        const ListFile::Loaded l =
-            ListFile::Read(write("head\r1.1.1.1;1\r\n2.2.2.2;2\n\n3.3.3.3;3\r\r\n4.4.4.4;4"));
+        const Loaded l = Read(write("head\r1.1.1.1;1\r\n2.2.2.2;2\n\n3.3.3.3;3\r\r\n4.4.4.4;4"));
         QStringList got;
         for (const DeviceRow& r : l.rows)
             got << r.ip;
@@ -93,7 +111,7 @@ private slots:
         QByteArray big = "head\r\n";
         while (big.size() <= ListFile::MaxFileSize)
             big += "192.168.1.1;34567;00:11:22:33:44:55;sn;" + QByteArray(200, 'n') + "\r\n";
-        const ListFile::Loaded refused = ListFile::Read(write(big));
+        const Loaded refused = Read(write(big));
         QVERIFY(refused.exists);
         QVERIFY(refused.rows.isEmpty());
         QCOMPARE(refused.error, QString("Файл таблицы слишком большой: list.csv (4,0 МБ). "
@@ -103,14 +121,17 @@ private slots:
         for (int i = 0; i <= MaxListDevices; ++i)
             longList += "10.0." + QByteArray::number(i / 256) + '.' + QByteArray::number(i % 256) +
                         ";34567\r\n";
-        const ListFile::Loaded capped = ListFile::Read(write(longList));
+        const Loaded capped = Read(write(longList));
         QCOMPARE(capped.rows.size(), MaxListDevices);
         QCOMPARE(capped.rows.last().ip, QString("10.0.39.15"));
         QCOMPARE(capped.error, QString("В файле больше 10000 устройств: загружены первые 10000."));
+        // Both stops are the file's, and say which file.
+        QCOMPARE(refused.errorPath, dir.filePath("list.csv"));
+        QCOMPARE(capped.errorPath, dir.filePath("list.csv"));
     }
 
     void missingFile() {
-        const ListFile::Loaded l = ListFile::Read(dir.filePath("nope.csv"));
+        const Loaded l = Read(dir.filePath("nope.csv"));
         QVERIFY(!l.exists);
         QVERIFY(l.rows.isEmpty());
         QVERIFY(l.error.isEmpty());
@@ -119,7 +140,12 @@ private slots:
     void failedWriteIsReported() {
         const QString blocker = write("a file, not a folder\r\n");
         QString error;
-        QVERIFY(!ListFile::Write(blocker + "/list.csv", {{"1.2.3.4", "1", "", "", ""}}, &error));
+        try {
+            ListFile::Write(blocker + "/list.csv", {{"1.2.3.4", "1", "", "", ""}});
+        } catch (const FileError& e) {
+            error = e.message();
+            QCOMPARE(e.path(), blocker + "/list.csv");
+        }
         QVERIFY(!error.isEmpty());
         QFile f(blocker);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -135,10 +161,9 @@ private slots:
                                                   &lost);
         QCOMPARE(lost, QStringList({"Камера 北", "cam \U0001F600"}));
         QVERIFY(bytes.contains("10.0.0.4;1;;;cam ??\r\n"));
-        QString error;
         lost.clear();
-        QVERIFY(ListFile::Write(dir.filePath("lost.csv"), {{"1.1.1.1", "1", "", "", "x\u4e00"}},
-                                &error, &lost));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(dir.filePath("lost.csv"),
+                                                    {{"1.1.1.1", "1", "", "", "x\u4e00"}}, &lost));
         QCOMPARE(lost, QStringList({"x\u4e00"}));
     }
 

@@ -9,7 +9,10 @@
 #include "session/DeviceSession.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -23,6 +26,21 @@ QList<QDateTime> TimesOf(devsim::Simulator& sim, const QString& device, const QS
     return out;
 }
 
+// A device that never answers a connect: its listener takes no connection and its one
+// place in the queue is taken, so further connects get no answer at all.
+struct FullListener {
+    QTcpServer server;
+    QTcpSocket filler;
+    bool Open(const QHostAddress& address) {
+        server.setListenBacklogSize(0);
+        if (!server.listen(address, 0))
+            return false;
+        server.pauseAccepting();
+        filler.connectToHost(address, server.serverPort());
+        return filler.waitForConnected(5000);
+    }
+};
+
 } // namespace
 
 class TestEventsCore : public QObject {
@@ -31,6 +49,7 @@ class TestEventsCore : public QObject {
     int camera = -1;   // keep-alive interval 2: two polls of half a second
     int quiet = -1;    // gives no keep-alive interval: 10 polls
     int refusing = -1; // refuses the subscription
+    int mute = -1;     // never answers a login
 
     AlarmEventTSyncThread* Listener(int d) {
         auto* t = new AlarmEventTSyncThread(this);
@@ -47,6 +66,8 @@ private slots:
         quiet = AddDevice(sim, "camera,ip=127.0.0.62,tcp=0,pass=pw,alive=none");
         refusing = AddDevice(sim, "camera,ip=127.0.0.63,tcp=0,pass=pw");
         sim.device(refusing).setFaults(FaultsOf("refuse=AlarmSubscribe:107"));
+        mute = AddDevice(sim, "camera,ip=127.0.0.64,tcp=0,pass=pw");
+        sim.device(mute).setFaults(FaultsOf("silent=Login"));
         VERIFY_STARTS(sim);
     }
 
@@ -151,6 +172,43 @@ private slots:
         QCOMPARE(t->StringMessage, QString("Отключено"));
     }
 
+    // A listener asked to stop while its connect or its login waits on a device that never
+    // answers ends within a few polls, long before the time-outs.
+    void stopEndsAWaitingConnectOrLogin_data() {
+        QTest::addColumn<bool>("connectWaits");
+        QTest::newRow("connect") << true;
+        QTest::newRow("login") << false;
+    }
+    void stopEndsAWaitingConnectOrLogin() {
+        QFETCH(bool, connectWaits);
+        FullListener full;
+        AlarmEventTSyncThread* t = Listener(mute);
+        if (connectWaits) {
+            QVERIFY(full.Open(QHostAddress("127.0.0.65")));
+            t->Host = full.server.serverAddress().toString();
+            t->Port = full.server.serverPort();
+        }
+        t->ConnectTimeout = 30000;
+        t->ReadTimeout = 30000;
+        QSignalSpy status(t, &AlarmEventTSyncThread::Status);
+        const int logins = int(TimesOf(sim, sim.device(mute).label(), "Login").size());
+        t->start();
+        // Should the stop not be seen, the test still ends, if late.
+        auto finish = qScopeGuard([t] {
+            t->requestInterruption();
+            t->wait();
+        });
+        if (connectWaits)
+            QTest::qWait(300);
+        else
+            QTRY_COMPARE(TimesOf(sim, sim.device(mute).label(), "Login").size(), logins + 1);
+        QVERIFY(t->isRunning());
+        t->requestInterruption();
+        QVERIFY2(t->wait(2000), "the listener went on waiting");
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last()[0].toString(), QString("Отключено"));
+    }
+
     void ptzCommands_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("plain");
@@ -208,9 +266,8 @@ private slots:
 
     void ptzOverASession() {
         DeviceSession s;
-        QString error;
-        QVERIFY(s.Connect(sim.device(camera).address().toString(), sim.device(camera).tcpPort(),
-                          3000, 3000, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(s.Connect(sim.device(camera).address().toString(),
+                                              sim.device(camera).tcpPort(), 3000, 3000));
         QVERIFY(IsSuccess(OpenLogin(s, "admin", "pw").ret));
         const QString start = SendPtz(s, "FocusFar", 0, 5, true);
         const QString stop = SendPtz(s, "FocusFar", 0, 5, false);

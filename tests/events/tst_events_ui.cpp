@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
 
@@ -33,8 +34,23 @@ QStringList Row(QTableWidget* t, int row) {
 
 // Holds `button` down for a while (the window keeps running meanwhile), then lets go.
 void Hold(QPushButton* button, int ms = 50) {
-    QTimer::singleShot(ms, button, [button] { QTest::mouseRelease(button, Qt::LeftButton); });
     QTest::mousePress(button, Qt::LeftButton);
+    QTest::qWait(ms);
+    QTest::mouseRelease(button, Qt::LeftButton);
+}
+
+// The start and stop requests of PTZ commands among `entries` from `from` on.
+std::pair<int, int> PtzStartsAndStops(const QList<QJsonObject>& entries, int from) {
+    int starts = 0;
+    int stops = 0;
+    for (qsizetype i = from; i < entries.size(); ++i) {
+        if (entries[i].value("name").toString() != "OPPTZControl")
+            continue;
+        const QString json = entries[i].value("json").toString();
+        starts += json.contains("\"Preset\" : 65535,");
+        stops += json.contains("\"Preset\" : -1,");
+    }
+    return {starts, stops};
 }
 
 } // namespace
@@ -45,9 +61,13 @@ class TestEventsUi : public QObject {
     int camera = -1;
     int refusing = -1;
     int nvr = -1;
+    QTemporaryDir home;
 
 private slots:
     void initTestCase() {
+        // A window that closes writes its settings here, not beside the test.
+        QVERIFY(home.isValid());
+        qputenv("TORVIN_LQ_HOME", home.path().toLocal8Bit());
         camera = AddDevice(sim, "camera,ip=127.0.0.81,tcp=0");
         refusing = AddDevice(sim, "camera,ip=127.0.0.82,tcp=0");
         sim.device(refusing).setFaults(
@@ -211,6 +231,7 @@ private slots:
             QTest::mouseRelease(f.PTZ_FocusNear, Qt::LeftButton);
         });
         QTest::mousePress(f.PTZ_FocusNear, Qt::LeftButton);
+        (void)QTest::qWaitFor([&] { return whileHeld >= 0; });
         QCOMPARE(whileHeld, 1);
         QCOMPARE(RequestCount(sim, dev) - before, 2);
     }
@@ -231,6 +252,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QTest::mousePress(f.PTZ_DirectionUp, Qt::LeftButton);
+        (void)QTest::qWaitFor([&f] { return !f.SessionOpen(); }, 6000);
         QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!f.SessionOpen());
         QCOMPARE(prompts.Texts(), QStringList({"Ошибка обмена!"}));
@@ -258,7 +280,50 @@ private slots:
         const int open = RequestCount(sim, sim.device(nvr).label());
         QTimer::singleShot(50, &f, [&f] { f.PTZUp(); });
         f.PTZDown(f.PTZ_Spare);
+        QTest::qWait(100);
         QCOMPARE(RequestCount(sim, sim.device(nvr).label()), open);
+    }
+
+    // A held button is a state, not a wait: the press returns at once, so closing the
+    // window or the session while the button is held runs after it, never inside it. The
+    // hold then ends with the session: the stop goes out once at most, and the late release
+    // sends nothing more.
+    void ptzHoldEndsWithTheWindow_data() {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("window closed") << true;
+        QTest::newRow("session closed by a double click") << false;
+    }
+    void ptzHoldEndsWithTheWindow() {
+        QFETCH(bool, closeWindow);
+        FakePrompts prompts;
+        TForm1 f;
+        OpenSession(f, sim, nvr, f.TabSheet5);
+        const QString dev = sim.device(nvr).label();
+        const int before = RequestCount(sim, dev);
+        bool pressReturned = false;
+        bool ranInsidePress = false;
+        QTimer::singleShot(100, &f, [&] {
+            ranInsidePress = !pressReturned;
+            if (closeWindow)
+                f.close();
+            else
+                DoubleClick(f);
+        });
+        // A press that waited for its release would end only here.
+        QTimer::singleShot(3000, &f, [&] {
+            if (!pressReturned)
+                QTest::mouseRelease(f.PTZ_DirectionUp, Qt::LeftButton);
+        });
+        QTest::mousePress(f.PTZ_DirectionUp, Qt::LeftButton);
+        pressReturned = true;
+        QTRY_VERIFY(!f.SessionOpen());
+        QVERIFY(!ranInsidePress);
+        QCOMPARE(f.isVisible(), !closeWindow);
+        QTest::mouseRelease(f.PTZ_DirectionUp, Qt::LeftButton);
+        const auto [starts, stops] = PtzStartsAndStops(sim.log().entries(dev), before);
+        QCOMPARE(starts, 1);
+        QVERIFY2(stops <= 1, qPrintable(QString::number(stops)));
+        QVERIFY(prompts.Texts().isEmpty());
     }
 
     void stepLabelFollowsTheTrackBar() {

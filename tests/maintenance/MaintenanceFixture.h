@@ -5,6 +5,7 @@
 
 #include "DevsimTestSupport.h"
 #include "Simulator.h"
+#include "protocol/Errors.h"
 #include "protocol/RetCode.h"
 #include "session/DeviceSession.h"
 
@@ -16,10 +17,10 @@
 // Connects to device `d` and logs in as the simulator's default user.
 inline bool OpenDeviceSession(DeviceSession& s, devsim::Simulator& sim, int d,
                               int readTimeoutMs = 3000, const QString& password = QString()) {
-    QString error;
-    if (!s.Connect(sim.device(d).address().toString(), sim.device(d).tcpPort(), 3000, readTimeoutMs,
-                   &error)) {
-        qWarning("connect: %s", qPrintable(error));
+    try {
+        s.Connect(sim.device(d).address().toString(), sim.device(d).tcpPort(), 3000, readTimeoutMs);
+    } catch (const SocketError& e) {
+        qWarning("connect: %s", qPrintable(e.message()));
         return false;
     }
     return IsSuccess(OpenLogin(s, QStringLiteral("admin"), password).ret);

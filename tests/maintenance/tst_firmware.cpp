@@ -148,8 +148,7 @@ private slots:
             LoopbackPeer::Send(Report(1527, R"({ "Ret" : 100 })")),
         });
         DeviceSession s;
-        QString error;
-        QVERIFY(s.Connect("127.0.0.1", peer.port(), 3000, 3000, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(s.Connect("127.0.0.1", peer.port(), 3000, 3000));
         QVERIFY(s.Socket()->waitForReadyRead(3000)); // the first report is in
         Seen seen;
         QCOMPARE(AwaitUpgradeEnd(s, seen.Progress()), 514);

@@ -3,6 +3,7 @@
 #include "maintenance/AddressHelpers.h"
 #include "maintenance/DeviceTransfer.h"
 #include "maintenance/WifiScan.h"
+#include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "protocol/RetText.h"
 
@@ -80,8 +81,7 @@ private slots:
         QCOMPARE(got.bytes, image);
 
         const QString path = dir.filePath("settings.cfg");
-        QString error;
-        QVERIFY2(WriteFileAtomically(path, got.bytes, &error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(WriteFileAtomically(path, got.bytes));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const int uploads = sim.device(camera).transfer().settingsUploads;
@@ -118,7 +118,12 @@ private slots:
         blocker.close();
         const QString path = dir.filePath("not-a-folder/settings.cfg");
         QString error;
-        QVERIFY(!WriteFileAtomically(path, "bytes", &error));
+        try {
+            WriteFileAtomically(path, "bytes");
+        } catch (const FileError& e) {
+            error = e.reason();
+            QCOMPARE(e.path(), path);
+        }
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(path));
     }

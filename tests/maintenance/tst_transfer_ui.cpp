@@ -6,6 +6,7 @@
 #include "protocol/Exchange.h"
 #include "session/DeviceSession.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -173,6 +174,69 @@ private slots:
         QCOMPARE(f.PanelText(3), answer == 0 ? QString() : QString("Обновление выполнено успешно"));
     }
 
+    // While a firmware transfer holds the connection, every command that would exchange on
+    // it is disabled and a page shown loads nothing; afterwards each gets back what it was
+    // (the session itself ends with the upgrade, the runs over the list do not).
+    void commandsWaitForTheTransfer() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.145,tcp=0");
+        sim.device(d).setFaults(FaultsOf("upgrade-reports=10:20:30:515,upgrade-interval=150"));
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        OpenSession(f, sim, d, f.TabSheet1);
+        QList<QWidget*> commands = {f.RebootButton,
+                                    f.ResetSettingsButton,
+                                    f.SetCurrentTimeButton,
+                                    f.ChangePassButton,
+                                    f.AutorenumButton,
+                                    f.GetSnapButton,
+                                    f.SaveParamButton,
+                                    f.DownloadOPLogButton,
+                                    f.DownloadSettingsButton,
+                                    f.UploadSettingsButton,
+                                    f.LocalUpgradeButton,
+                                    f.OnlineUpgradeButton,
+                                    f.DVRChannel,
+                                    f.Channel,
+                                    f.StreamType};
+        for (QPushButton* b : f.TabSheet5->findChildren<QPushButton*>())
+            commands << b;
+        QStringList enabledBefore;
+        for (QWidget* w : commands)
+            if (w->isEnabled())
+                enabledBefore << w->objectName();
+        for (const char* name : {"RebootButton", "ChangePassButton", "SaveParamButton",
+                                 "GetSnapButton", "SetCurrentTimeButton", "ResetSettingsButton"})
+            QVERIFY2(enabledBefore.contains(name), name);
+
+        QStringList enabledDuring;
+        int pageRequests = -1;
+        QObject::connect(f.Session, &DeviceSession::stateChanged, &f, [&](SessionState s) {
+            if (s != SessionState::Transferring)
+                return;
+            QTimer::singleShot(200, &f, [&] {
+                for (QWidget* w : commands)
+                    if (w->isEnabled())
+                        enabledDuring << w->objectName();
+                const int before = RequestCount(sim, "127.0.0.145");
+                f.PageControl1->setCurrentWidget(f.TabSheet2);
+                pageRequests = RequestCount(sim, "127.0.0.145") - before;
+            });
+        });
+        fake.fileAnswers << Firmware(1000);
+        QTest::mouseClick(f.LocalUpgradeButton, Qt::LeftButton);
+        QCOMPARE(f.PanelText(3), QString("Обновление выполнено успешно"));
+        QCOMPARE(enabledDuring, QStringList());
+        QCOMPARE(pageRequests, 0);
+
+        QVERIFY(!f.SessionOpen());
+        QVERIFY(f.ChangePassButton->isEnabled());
+        QVERIFY(f.AutorenumButton->isEnabled() == enabledBefore.contains("AutorenumButton"));
+        QVERIFY(!f.RebootButton->isEnabled());
+        QVERIFY(!f.SaveParamButton->isEnabled());
+    }
+
     void onlineUpgrade() {
         devsim::Simulator sim;
         const int d = AddDevice(sim, "camera,ip=127.0.0.144,tcp=0");
@@ -275,6 +339,67 @@ private slots:
         QCOMPARE(fake.Texts().last(), QString("Ошибка обмена"));
         QVERIFY(!f.SessionOpen());
         QCOMPARE(folder.entryList({"*.cfg", "*.log"}, QDir::Files), QStringList());
+    }
+
+    // A file on this PC that cannot be written or read is its own failure: the message names
+    // the file and the reason, and the session stays open (the device did nothing wrong).
+    void localFileFailuresKeepTheSession_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("chosen");  // the file the dialog answers, if it is asked
+        QTest::addColumn<QString>("blocked"); // a folder made where the file is to be written
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("named"); // the file the message names
+        const QString stem = "CAM-X2M-A__[0123456789abcdef]__17-05-2024__08-30-00";
+        const QString write = "Не удалось записать файл";
+        const QString read = "Не удалось прочитать файл";
+        QTest::newRow("log download") << "DownloadOPLogButton"
+                                      << "" << stem + ".log" << write << stem + ".log";
+        QTest::newRow("settings download") << "DownloadSettingsButton"
+                                           << "" << stem + ".cfg" << write << stem + ".cfg";
+        QTest::newRow("settings upload") << "UploadSettingsButton"
+                                         << "missing.cfg"
+                                         << "" << read << "missing.cfg";
+        QTest::newRow("firmware upload") << "LocalUpgradeButton"
+                                         << "missing.bin"
+                                         << "" << read << "missing.bin";
+    }
+    void localFileFailuresKeepTheSession() {
+        QFETCH(QString, button);
+        QFETCH(QString, chosen);
+        QFETCH(QString, blocked);
+        QFETCH(QString, headline);
+        QFETCH(QString, named);
+        const QDir folder(home.path());
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.147,tcp=0,sn=0123456789abcdef");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        OpenSession(f, sim, d, f.TabSheet1);
+        if (!blocked.isEmpty())
+            QVERIFY(folder.mkdir(blocked));
+        if (!chosen.isEmpty())
+            fake.fileAnswers << folder.filePath(chosen);
+
+        QTest::mouseClick(f.findChild<QPushButton*>(button), Qt::LeftButton);
+        const QStringList texts = fake.Texts();
+        QCOMPARE(texts.size(), 1);
+        const QString start = headline + "\r\n" + folder.filePath(named) + ": ";
+        QVERIFY2(texts[0].startsWith(start) && texts[0].size() > start.size(),
+                 qPrintable(texts[0]));
+        QVERIFY(fake.opened.isEmpty());
+        QVERIFY(f.SessionOpen());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(sim.device(d).transfer().settingsUploads, 0);
+        QVERIFY(Chunks(sim, "127.0.0.147").isEmpty());
+
+        // The session still works: with the way cleared the next download is written.
+        if (!blocked.isEmpty())
+            QVERIFY(folder.rmdir(blocked));
+        const QString cfg = "CAM-X2M-A__[0123456789abcdef]__17-05-2024__08-30-00.cfg";
+        QTest::mouseClick(f.DownloadSettingsButton, Qt::LeftButton);
+        QCOMPARE(f.PanelText(3), "Файл настроек: " + cfg);
+        QVERIFY(QFile::remove(folder.filePath(cfg)));
     }
 
     void wifiScanAndAddressHelpers() {

@@ -11,6 +11,7 @@
 #include "media/VideoDecoder.h"
 #include "media/VideoShared.h"
 #include "media/ZoomPan.h"
+#include "protocol/Errors.h"
 #include "protocol/PasswordHash.h"
 
 #include <QImage>
@@ -284,9 +285,9 @@ private slots:
         Decoded d;
         Decode(Stream("h264", 350, 200)->pictures, d);
         QVERIFY(!d.pictures.isEmpty());
-        QString error;
-        const QByteArray jpeg = EncodeJpeg(d.pictures[5], &error);
-        QVERIFY2(!jpeg.isEmpty(), qPrintable(error));
+        QByteArray jpeg;
+        QVERIFY_THROWS_NO_EXCEPTION(jpeg = EncodeJpeg(d.pictures[5]));
+        QVERIFY(!jpeg.isEmpty());
         const QImage img = QImage::fromData(jpeg, "JPEG");
         QCOMPARE(img.size(), QSize(350, 200));
         // The checkerboard's dark and light squares survive: the photo is sharp.
@@ -295,8 +296,14 @@ private slots:
         QVERIFY2(qAbs(light - dark) > 80, qPrintable(QString("%1 %2").arg(light).arg(dark)));
 
         QTemporaryDir dir;
-        QVERIFY(SaveFrameJpeg(d.pictures[5], dir.filePath("p.jpg"), &error));
-        QVERIFY(!SaveFrameJpeg(d.pictures[5], dir.filePath("no/such/folder/p.jpg"), &error));
+        QVERIFY_THROWS_NO_EXCEPTION(SaveFrameJpeg(d.pictures[5], dir.filePath("p.jpg")));
+        QString error;
+        try {
+            SaveFrameJpeg(d.pictures[5], dir.filePath("no/such/folder/p.jpg"));
+        } catch (const FileError& e) {
+            error = e.message();
+            QCOMPARE(e.path(), dir.filePath("no/such/folder/p.jpg"));
+        }
         QCOMPARE(error, QString("File not create"));
     }
 

@@ -70,7 +70,7 @@ private slots:
         DeviceRow row;
         row.ip = sim.device(other).address().toString();
         row.port = QString::number(sim.device(other).tcpPort());
-        QVERIFY(ListFile::Write(dir.filePath("list.csv"), {row}, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(dir.filePath("list.csv"), {row}));
 
         const CliRun r =
             Cli({"focus", Target(sim, known), "--list", dir.filePath("list.csv"), "--password",

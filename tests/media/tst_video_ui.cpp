@@ -4,14 +4,17 @@
 #include "../session/SessionFixture.h"
 #include "MediaSource.h"
 #include "media/VideoTSyncThread.h"
+#include "ui/StopWorker.h"
 #include "ui/VideoWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -195,6 +198,32 @@ private slots:
                                  10000);
         QTest::qWait(300);
         QVERIFY(!Uniform(PanelPixels(f)));
+    }
+
+    // "Stop Video" while the video's login waits on a device that no longer answers one:
+    // the window is back in its event loop within the stop bound, and the thread, asked to
+    // stop, ends soon after by itself instead of waiting out its time-outs.
+    void stopDuringAnUnansweredLoginReturnsAtOnce() {
+        OPEN_RIG(r, "camera,ip=127.0.0.75,tcp=0");
+        f.EditTCP_ReadTimeout->setText("5000"); // the login alone would wait three of these
+        sim.device(0).setFaults(FaultsOf("silent=Login"));
+        const qsizetype logins = LoginConnections(sim, "127.0.0.75").size();
+        QTest::mouseClick(f.VideoButton, Qt::LeftButton);
+        QPointer<QThread> thread = f.VideoThread;
+        QVERIFY(thread);
+        QTRY_COMPARE(LoginConnections(sim, "127.0.0.75").size(), logins + 1);
+        QTest::qWait(200);
+        QVERIFY(thread->isRunning());
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(f.VideoButton, Qt::LeftButton);
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took <= WorkerStopMs + 500, qPrintable(QString::number(took)));
+        QVERIFY(!f.VideoThread && !f.VideoPanel && !f.VideoStatusPanel);
+        QCOMPARE(f.VideoButton->text(), QString("Start Video"));
+        QTRY_VERIFY_WITH_TIMEOUT(!thread, 2000);
+        QVERIFY(f.SessionOpen());
     }
 
     void droppedConnectionEndsTheThread() {

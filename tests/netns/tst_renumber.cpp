@@ -94,6 +94,7 @@ private slots:
         f.TableStrings->Append(hand);
         fake.questionAnswers << 0;
         QTest::mouseClick(f.AutorenumButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.BulkRunning(), 60000); // the run goes on its own thread
 
         QCOMPARE(fake.Texts(),
                  QStringList({"Автонумеровать 4 устройств?\rБудет пропущено: 1\rIP диапазон: "
@@ -141,6 +142,7 @@ private slots:
         });
         fake.questionAnswers << 0;
         QTest::mouseClick(f.AutorenumButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.BulkRunning(), 60000); // the run goes on its own thread
         QCOMPARE(during, QStringList({"UDP 10.78.0.12:34567", "1", "0", "0", "0"}));
         QCOMPARE(fake.Texts(), QStringList({fake.shown[0].text, "UDP ответ не получен",
                                             "Выбрано устройств: 3\rПропущено: 0\rВыполнено "
@@ -165,6 +167,7 @@ private slots:
         f.LogEnable->setChecked(true);
         fake.questionAnswers << 0;
         QTest::mouseClick(f.AutorenumButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.BulkRunning(), 60000); // the run goes on its own thread
         QCOMPARE(fake.Texts().last(), QString("Выбрано устройств: 1\rПропущено: 0\rВыполнено "
                                               "успешно: 1\rОбнаружены ошибки: 0"));
         QCOMPARE(fake.Texts().size(), 2);
@@ -182,6 +185,7 @@ private slots:
         scan(f);
         fake.questionAnswers << 0 << 1; // go ahead; Cancel at the refusal
         QTest::mouseClick(f.AutorenumButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.BulkRunning(), 60000); // the run goes on its own thread
         QCOMPARE(fake.Texts(), QStringList({fake.shown[0].text, RetText(106) + ", продолжить?"}));
         QCOMPARE(fake.shown[1].caption, QString("10.78.0.12"));
         QCOMPARE(AddressChanges(sim, "10.78.0.13"), 0);
@@ -222,8 +226,7 @@ private slots:
             rows << DeviceRow{sim.device(i).address().toString(), "34567",
                               sim.device(i).setup().mac, "", ""};
         const QString list = home.filePath("renumber.csv");
-        QString error;
-        QVERIFY2(ListFile::Write(list, rows, &error), qPrintable(error));
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(list, rows));
 
         auto run = [&](const QStringList& args, int* status) {
             QProcess cli;

@@ -10,6 +10,10 @@
 #include "ui/Unit3.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -104,6 +108,7 @@ private slots:
         };
         fake.questionAnswers << 0 << 0; // go ahead; go on after the silent device
         QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.BulkRunning(), 20000); // the run goes on its own thread
 
         const QString summary = "Выбрано устройств: 3\rВыполнено успешно: 2\rОбнаружены "
                                 "ошибки: 1\r127.0.0.169: 9 - Устройство не отвечает";
@@ -154,6 +159,7 @@ private slots:
         listThree(f, sim, a, c);
         fake.questionAnswers << 0 << 1; // go ahead; Cancel after the silent device
         QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.BulkRunning(), 20000); // the run goes on its own thread
         QCOMPARE(fake.Texts(), QStringList({"Сменить пароль 3 устройств?",
                                             "Устройство не отвечает, продолжить дальше?"}));
         QCOMPARE(RequestCount(sim, "127.0.0.163"), 0);
@@ -181,6 +187,7 @@ private slots:
         };
         fake.questionAnswers << 0 << 0; // go ahead; go on (but the window wants to close)
         QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.BulkRunning(), 20000); // the run goes on its own thread
         QVERIFY(!closedAtOnce);
         QCOMPARE(fake.Texts(), QStringList({"Сменить пароль 3 устройств?",
                                             "Устройство не отвечает, продолжить дальше?"}));
@@ -201,6 +208,7 @@ private slots:
         listThree(f, sim, a, c, b);
         fake.questionAnswers << 0 << 0; // go ahead; go on after the refused login
         QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.BulkRunning(), 20000); // the run goes on its own thread
         const QString summary = "Выбрано устройств: 3\rВыполнено успешно: 1\rОбнаружены "
                                 "ошибки: 2\r127.0.0.164: " +
                                 QString::number(sim.device(a).tcpPort()) + " - " + RetText(107) +
@@ -213,6 +221,69 @@ private slots:
                  QStringList({"failed " + RetText(107), "failed " + RetText(106),
                               "ok Пароль успешно изменен"}));
         QCOMPARE(f.TableStrings->ResultOf(0)->ret, std::optional<qint32>(107));
+    }
+
+    // Twenty devices, one of which answers the change but keeps its old password: the run
+    // goes on the engine's thread while the window's loop runs, and that device ends "not
+    // verified", among the errors.
+    void unverifiedChangeCountsAsError() {
+        devsim::Simulator sim;
+        QList<int> ids;
+        for (int i = 1; i <= 20; ++i)
+            ids << AddDevice(sim, QString("camera,ip=127.0.2.%1,tcp=0,pass=old").arg(i));
+        const int keeper = ids[6];
+        sim.device(keeper).setFaults(FaultsOf("keep=ChangePassword"));
+        // The first device answers slowly: the window's loop runs before its result is in
+        // (a run on the window's thread would block it until then).
+        sim.device(ids[0]).setFaults(FaultsOf("delay=300"));
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        f.show();
+        for (int d : ids)
+            ListDevice(f, sim, d);
+        f.SelectAllClick();
+        f.Password->setText("old");
+        f.NewPassword->setText("new");
+        fake.questionAnswers << 0; // go ahead
+        bool loopRanDuringRun = false;
+        QTimer::singleShot(
+            0, &f, [&] { loopRanDuringRun = f.BulkRunning() && !f.TableStrings->ResultOf(0); });
+        QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.BulkRunning(), 30000);
+        QVERIFY(loopRanDuringRun);
+
+        const QString notVerified = "changed, not verified: Пароль успешно изменен; не "
+                                    "подтверждено: новый пароль не принят, старый принят";
+        QCOMPARE(
+            fake.Texts(),
+            QStringList({"Сменить пароль 20 устройств?",
+                         "Выбрано устройств: 20\rВыполнено успешно: 19\rОбнаружены "
+                         "ошибки: 1\r127.0.2.7: " +
+                             QString::number(sim.device(keeper).tcpPort()) + " - " + notVerified}));
+        QStringList expected(20, "ok Пароль успешно изменен");
+        expected[6] = "failed " + notVerified;
+        QCOMPARE(ResultColumn(*f.TableStrings), expected);
+        QCOMPARE(sim.device(keeper).passwordHash(), PasswordHash("old"));
+        for (int d : ids)
+            if (d != keeper)
+                QCOMPARE(sim.device(d).passwordHash(), PasswordHash("new"));
+        QVERIFY(f.LogMemo1->toPlainText().contains(Address(sim, keeper) + " - " + notVerified));
+
+        // The results saved as JSON say the same, device by device.
+        const QString saved = home.filePath("results.json");
+        fake.fileAnswers << saved;
+        QTest::mouseClick(f.SaveResultsButton, Qt::LeftButton);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonArray report = QJsonDocument::fromJson(file.readAll()).array();
+        QCOMPARE(report.size(), 20);
+        for (int i = 0; i < 20; ++i) {
+            const QJsonObject o = report[i].toObject();
+            QCOMPARE(o["address"].toString(), QString("127.0.2.%1").arg(i + 1));
+            QCOMPARE(o["outcome"].toString(), QString(i == 6 ? "not-verified" : "done"));
+            QCOMPARE(o["verified"].toBool(), i != 6);
+        }
     }
 
     void preconditions() {

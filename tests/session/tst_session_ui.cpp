@@ -295,6 +295,36 @@ private slots:
         QCOMPARE(f.PanelText(0), QString("Отключен"));
     }
 
+    // The row shown as connected is the one whose address and port are the session's, not
+    // every row whose "address:port" text occurs in the session's text.
+    void connectedRowIsTheSessionsOwn() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.69,tcp=0");
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        f.show();
+        const quint16 port = sim.device(d).tcpPort();
+        const auto listAt = [&](const QString& ip, quint16 tcp) {
+            TableString e;
+            e.NetWork_NetCommon_udp = QStringLiteral("\"NetWork.NetCommon\" : ") +
+                                      sim.device(d).section("NetWork.NetCommon");
+            JsonFieldSet(e.NetWork_NetCommon_udp, "", "", "HostIP", IPToHex(ip));
+            JsonFieldSet(e.NetWork_NetCommon_udp, "", "", "TCPPort", QString::number(tcp));
+            f.TableStrings->Append(e);
+        };
+        listAt("27.0.0.69", port);       // its text is the end of the session's address
+        listAt("127.0.0.69", port / 10); // its port is the start of the session's port
+        const int row = ListDevice(f, sim, d);
+        DoubleClick(f);
+        QVERIFY(f.SessionOpen());
+        QVERIFY(f.RowConnected(row));
+        QVERIFY(!f.RowConnected(1));
+        QVERIFY(!f.RowConnected(2));
+        DoubleClick(f);
+        QVERIFY(!f.RowConnected(row));
+    }
+
     void telnetProbe() {
         devsim::Simulator sim;
         const int d = AddDevice(sim, "camera,ip=127.0.0.68,tcp=0");

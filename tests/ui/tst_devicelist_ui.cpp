@@ -271,18 +271,18 @@ private slots:
 
     void startupLoadsLastList() {
         const QString path = home.filePath("last.csv");
-        QString error;
-        QVERIFY(ListFile::Write(path, {{"192.168.7.7", "34567", "", "", "Last"}}, &error));
+        QVERIFY_THROWS_NO_EXCEPTION(
+            ListFile::Write(path, {{"192.168.7.7", "34567", "", "", "Last"}}));
         IniFile ini(home.filePath("Torvin_LQ.ini"));
         ini.WriteString("General", "TableFileName", path);
-        QVERIFY(ini.Save());
+        QVERIFY_THROWS_NO_EXCEPTION(ini.Save());
         {
             TForm1 f;
             QCOMPARE(f.TableStrings->Count(), 1);
             QCOMPARE(f.HostName->text(), QString("Last"));
         }
         ini.WriteBool("General", "OpenTableFile", false);
-        QVERIFY(ini.Save());
+        QVERIFY_THROWS_NO_EXCEPTION(ini.Save());
         TForm1 g;
         QVERIFY(g.TableStrings->IsEmpty());
     }
@@ -320,7 +320,7 @@ private slots:
         }
         IniFile ini(home.filePath("Torvin_LQ.ini"));
         ini.WriteString("General", "TableFileName", path);
-        QVERIFY(ini.Save());
+        QVERIFY_THROWS_NO_EXCEPTION(ini.Save());
         FakePrompts fake;
         TForm1 f;
         QVERIFY(f.TableStrings->IsEmpty());
@@ -349,14 +349,16 @@ private slots:
         f.show();
         addDevice(f, "a", "27.0.0.1", QString(), port);
         addDevice(f, "b", "127.0.0.2", QString(), port);
-        QVERIFY(!f.RowConnected(1));
-        QString error;
-        QVERIFY(f.Session->Connect("127.0.0.1", device.serverPort(), 3000, 3000, &error));
+        addDevice(f, "c", "127.0.0.1", QString(), port);
+        QVERIFY(!f.RowConnected(3));
+        QVERIFY_THROWS_NO_EXCEPTION(
+            f.Session->Connect("127.0.0.1", device.serverPort(), 3000, 3000));
         QCOMPARE(f.PanelText(0), "Подключен 127.0.0.1:" + port);
-        QVERIFY(f.RowConnected(1)); // a substring of the connected address counts
+        QVERIFY(f.RowConnected(3));
+        QVERIFY(!f.RowConnected(1)); // its address is only the end of the connected one
         QVERIFY(!f.RowConnected(2));
         f.Session->Disconnect();
-        QVERIFY(!f.RowConnected(1));
+        QVERIFY(!f.RowConnected(3));
     }
 
     void testAndLogPages() {

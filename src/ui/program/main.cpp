@@ -1,3 +1,4 @@
+#include "ui/TerminationSignals.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -11,7 +12,10 @@ int main(int argc, char* argv[]) {
     // Ties the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("torvin-lq"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("torvin-lq")));
+    // Taken before anything else (the video's SDL) could take them.
+    TerminationSignals ends;
     TForm1 form;
+    QObject::connect(&ends, &TerminationSignals::received, &form, &TForm1::EndBySignal);
     form.show();
     return app.exec();
 }
