@@ -308,8 +308,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption budgetOpt(
         QStringLiteral("budget"),
         QStringLiteral("a verified reboot run whose pauses alone take longer goes over the "
-                       "first devices that fit (default 600; 0: never capped)"),
-        QStringLiteral("S"), QStringLiteral("600"));
+                       "first devices that fit (default 400; 0: never capped)"),
+        QStringLiteral("S"), QStringLiteral("400"));
     const QCommandLineOption devsimOpt(QStringLiteral("devsim"),
                                        QStringLiteral("the simulator (default: this build's)"),
                                        QStringLiteral("PATH"), QStringLiteral(BENCH_DEVSIM));
@@ -406,13 +406,16 @@ int main(int argc, char* argv[]) {
                         RunCli(cli, args, dir.filePath(QStringLiteral("out.jsonl")), limit);
                     f.seconds.push_back(run.seconds);
                     f.peakMb.push_back(run.peakKb / 1024.0);
-                    const bool allDone = run.ok == f.devices && run.exitStatus == 0;
+                    // A tool that verifies says so of every device ("verified": true).
+                    const bool allDone = run.ok == f.devices && run.exitStatus == 0 &&
+                                         (!can.verify || run.verified == f.devices);
                     if (op == QLatin1String("passwd") && run.ok > 0)
                         current = 1 - current; // only a clean run leaves one password
                     if (!allDone) {
                         ++f.failures;
                         Out() << "  " << op << " --parallel " << parallel << ": " << run.ok
-                              << " of " << f.devices << " ok, exit status " << run.exitStatus
+                              << " of " << f.devices << " ok, " << run.verified
+                              << " verified, exit status " << run.exitStatus
                               << (run.killed ? ", killed after the time limit" : "") << '\n';
                         QFile err(dir.filePath(QStringLiteral("out.jsonl.err")));
                         if (err.open(QIODevice::ReadOnly))
@@ -429,6 +432,10 @@ int main(int argc, char* argv[]) {
                 }
                 if (op == QLatin1String("reboot") && !can.verify)
                     f.note = QStringLiteral("reboot sent, not verified (this CLI cannot)");
+                if (waits) // no run can be faster than its waves of pauses
+                    f.note += (f.note.isEmpty() ? QString() : QStringLiteral("; ")) +
+                              QStringLiteral("floor %1 s")
+                                  .arg(std::ceil(double(f.devices) / parallel) * rebootMs / 1000.0);
                 Out() << "  " << op.leftJustified(9) << " --parallel "
                       << QString::number(parallel).rightJustified(3) << ": "
                       << QString::number(f.median(), 'f', 2) << " s, "
