@@ -42,26 +42,6 @@ bool ReadBulk(CliCall& call, FleetCall& fleet, QList<FleetTarget>& targets) {
     return true;
 }
 
-// One operation over every target, each over short sessions of its own; the table ends with
-// the window's summary.
-int RunOverTargets(CliCall& call, const FleetCall& fleet, QList<FleetTarget>& targets,
-                   FleetOperation& op) {
-    FleetRows rows(call.out, fleet.json);
-    RunSummary summary;
-    summary.selected = int(targets.size());
-    const FleetRunEnd end =
-        RunFleet(call, fleet, targets, op, [&](const FleetTarget& t, const FleetResult& r) {
-            rows.Row(t, r);
-            if (r.ok())
-                ++summary.done;
-            else if (r.failed())
-                summary.AddError({t.host, t.port}, r.text);
-        });
-    if (end.ran)
-        rows.Summary(summary.PasswordText());
-    return end.status;
-}
-
 // reboot and timesync: the same shape, another operation.
 int RunSimple(CliCall& call, const std::function<std::unique_ptr<FleetOperation>()>& make) {
     FleetCall fleet;

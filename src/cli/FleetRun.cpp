@@ -286,3 +286,21 @@ void FleetRows::Summary(QString text) {
     m_out << '\n' << text << '\n';
     m_out.flush();
 }
+
+int RunOverTargets(CliCall& call, const FleetCall& fleet, QList<FleetTarget>& targets,
+                   FleetOperation& op) {
+    FleetRows rows(call.out, fleet.json);
+    RunSummary summary;
+    summary.selected = int(targets.size());
+    const FleetRunEnd end =
+        RunFleet(call, fleet, targets, op, [&](const FleetTarget& t, const FleetResult& r) {
+            rows.Row(t, r);
+            if (r.ok())
+                ++summary.done;
+            else if (r.failed())
+                summary.AddError({t.host, t.port}, r.text);
+        });
+    if (end.ran)
+        rows.Summary(summary.PasswordText());
+    return end.status;
+}

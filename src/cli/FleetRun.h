@@ -70,3 +70,8 @@ private:
 
 // Whether standard error is a terminal (progress is drawn only there).
 bool StderrIsTerminal();
+
+// One operation over every target, each over short sessions of its own: a row per device,
+// and the table ends with the window's summary. Returns the exit status.
+int RunOverTargets(CliCall& call, const FleetCall& fleet, QList<FleetTarget>& targets,
+                   FleetOperation& op);

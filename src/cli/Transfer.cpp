@@ -216,20 +216,7 @@ int RunBackup(CliCall& call) {
         }
         const std::unique_ptr<FleetOperation> op = BackupOperation(
             [dir](const FleetTarget& t) { return QDir(dir).filePath(BackupFileName(t)); });
-        FleetRows rows(call.out, fleet.json);
-        RunSummary summary;
-        summary.selected = int(targets.size());
-        const FleetRunEnd end =
-            RunFleet(call, fleet, targets, *op, [&](const FleetTarget& t, const FleetResult& r) {
-                rows.Row(t, r);
-                if (r.ok())
-                    ++summary.done;
-                else if (r.failed())
-                    summary.AddError({t.host, t.port}, r.text);
-            });
-        if (end.ran)
-            rows.Summary(summary.PasswordText());
-        return end.status;
+        return RunOverTargets(call, fleet, targets, *op);
     }
     if (call.arguments.size() != 2 || call.options.isSet(QStringLiteral("list")))
         return call.Usage();
