@@ -47,7 +47,7 @@ QList<FleetStepTime> StepsOf(const QJsonArray& steps) {
 } // namespace
 
 void FleetJournal::Create(const QString& path, const QString& operation,
-                          const QList<FleetTarget>& targets) {
+                          const QList<FleetTarget>& targets, const QJsonObject& settings) {
     // The journal of a run that stopped is what its resumption needs: never written over.
     if (QFileInfo(path).size() > 0)
         throw FileError(path, QStringLiteral("exists already (resume its run, or remove it)"));
@@ -63,11 +63,14 @@ void FleetJournal::Create(const QString& path, const QString& operation,
             o.insert(QStringLiteral("name"), t.name);
         list.append(o);
     }
-    Write({{QStringLiteral("journal"), QString::fromLatin1(Kind)},
-           {QStringLiteral("version"), 1},
-           {QStringLiteral("operation"), operation},
-           {QStringLiteral("started"), Now()},
-           {QStringLiteral("targets"), list}});
+    QJsonObject head{{QStringLiteral("journal"), QString::fromLatin1(Kind)},
+                     {QStringLiteral("version"), 1},
+                     {QStringLiteral("operation"), operation},
+                     {QStringLiteral("started"), Now()},
+                     {QStringLiteral("targets"), list}};
+    if (!settings.isEmpty())
+        head.insert(QStringLiteral("settings"), settings);
+    Write(head);
     if (!m_error.isEmpty())
         throw FileError(path, m_error);
 }
@@ -110,6 +113,13 @@ void FleetJournal::Write(const QJsonObject& line) {
         m_onDisk = upTo;
         m_synced.wakeAll();
     }
+}
+
+void FleetJournal::Close() {
+    QMutexLocker lock(&m_mutex);
+    while (m_syncing)
+        m_synced.wait(&m_mutex);
+    m_file.close();
 }
 
 QString FleetJournal::WriteError() const {
@@ -173,6 +183,7 @@ FleetJournalState ReadFleetJournal(const QString& path) {
                 throw FileError(path, QStringLiteral("not a journal of a run over devices"));
             headed = true;
             state.operation = o.value(QStringLiteral("operation")).toString();
+            state.settings = o.value(QStringLiteral("settings")).toObject();
             for (const QJsonValue& v : o.value(QStringLiteral("targets")).toArray()) {
                 FleetTarget t;
                 t.host = v[QStringLiteral("address")].toString();

@@ -19,11 +19,15 @@ public:
     FleetJournal& operator=(const FleetJournal&) = delete;
 
     // Starts a new journal. Raises FileError, also when the file exists and is not empty:
-    // it may be the journal of a run that stopped.
-    void Create(const QString& path, const QString& operation, const QList<FleetTarget>& targets);
+    // it may be the journal of a run that stopped. `settings` are what the run was started
+    // with besides its devices (nothing secret), for the caller that resumes it.
+    void Create(const QString& path, const QString& operation, const QList<FleetTarget>& targets,
+                const QJsonObject& settings = {});
     // Goes on with the journal of a run that is resumed. Raises FileError.
     void Append(const QString& path);
     bool IsOpen() const { return m_file.isOpen(); }
+    // Closes the file; lines written afterwards go nowhere.
+    void Close();
 
     // Adds a line; returns once it is on disk. Safe from any thread: lines written while
     // the disk is busy go to it together.
@@ -45,6 +49,7 @@ private:
 struct FleetJournalState {
     QString operation;
     QList<FleetTarget> targets;
+    QJsonObject settings; // as given to Create()
     struct Device {
         enum State {
             Fresh, // not begun, or failed before its change went out: run it

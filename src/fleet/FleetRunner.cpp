@@ -11,8 +11,9 @@ FleetRunner::FleetRunner(std::shared_ptr<FleetOperation> operation, QList<FleetT
 
 FleetRunner::~FleetRunner() = default;
 
-void FleetRunner::SetJournal(FleetJournal* journal) {
-    m_engine.SetJournal(journal);
+void FleetRunner::SetJournal(std::shared_ptr<FleetJournal> journal) {
+    m_journal = std::move(journal);
+    m_engine.SetJournal(m_journal.get());
 }
 
 void FleetRunner::SetResume(const QList<FleetJournalState::Device>& devices) {

@@ -20,8 +20,8 @@ public:
                 const FleetPolicy& policy, const DeviceLogin& login, QObject* parent = nullptr);
     ~FleetRunner() override;
 
-    // Before Start(): a journal to write (kept alive by the caller), an earlier run's.
-    void SetJournal(FleetJournal* journal);
+    // Before Start(): a journal to write (kept alive while this runs), an earlier run's.
+    void SetJournal(std::shared_ptr<FleetJournal> journal);
     void SetResume(const QList<FleetJournalState::Device>& devices);
     // Asked on the runner's thread after a failed result (the window answers it with its
     // question through a blocking queued call); false stops the run. Without it the run
@@ -45,4 +45,5 @@ private:
     QList<FleetTarget> m_targets;
     FleetEngine m_engine;
     std::function<bool(int, const FleetResult&)> m_ask;
+    std::shared_ptr<FleetJournal> m_journal;
 };

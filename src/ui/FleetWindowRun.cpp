@@ -7,6 +7,7 @@
 #include "ui/StopWorker.h"
 #include "ui/Unit1.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QThread>
 
@@ -14,8 +15,8 @@ FleetWindowRun::FleetWindowRun(TForm1& window, const QString& title, QList<int> 
                                QList<FleetTarget> targets,
                                std::shared_ptr<FleetOperation> operation, const FleetPolicy& policy,
                                const DeviceLogin& login, Hooks hooks)
-    : QObject(&window), m_f(window), m_rows(std::move(rows)), m_targets(std::move(targets)),
-      m_results(m_targets.size()), m_hooks(std::move(hooks)),
+    : QObject(&window), m_f(window), m_operation(operation->Name()), m_rows(std::move(rows)),
+      m_targets(std::move(targets)), m_results(m_targets.size()), m_hooks(std::move(hooks)),
       m_bulk(std::make_unique<BulkRun>(window, title, int(m_targets.size()))) {
     m_bulk->SetStop([this] { Cancel(); });
     m_runner = new FleetRunner(std::move(operation), m_targets, policy, login);
@@ -47,6 +48,22 @@ FleetWindowRun::~FleetWindowRun() {
             m_runner->Cancel();
         StopWorker(m_thread);
     }
+}
+
+void FleetWindowRun::UseJournal(const QString& path, const QJsonObject& settings,
+                                const FleetJournalState* resume) {
+    // What the earlier run finished is skipped even when its journal cannot go on.
+    if (resume)
+        m_runner->SetResume(resume->devices);
+    auto journal = std::make_shared<FleetJournal>();
+    if (resume) {
+        journal->Append(path);
+    } else {
+        journal->Create(path, m_operation, m_targets, settings);
+    }
+    m_journal = journal;
+    m_journalPath = path;
+    m_runner->SetJournal(std::move(journal));
 }
 
 void FleetWindowRun::Start() {
@@ -119,6 +136,10 @@ void FleetWindowRun::OnFinished(const FleetSummary& summary) {
     m_thread = nullptr;
     m_runner = nullptr; // deleted by the end of its thread
     m_f.KeepRunResults(m_targets, m_results);
+    if (m_journal && !summary.cancelled) {
+        m_journal->Close();
+        QFile::remove(m_journalPath);
+    }
     const bool whole = !summary.cancelled && !summary.stopped && !m_bulk->StopRequested();
     const QString text = whole && m_hooks.summary ? m_hooks.summary(summary) : QString();
     if (whole)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fleet/FleetJournal.h"
 #include "fleet/FleetRunner.h"
 
 #include <QList>
@@ -44,6 +45,16 @@ public:
                    const FleetPolicy& policy, const DeviceLogin& login, Hooks hooks);
     ~FleetWindowRun() override;
 
+    // Before Start(): every step goes to the journal at `path`. Without `resume` a new
+    // journal (with `settings`, what the run needs besides its devices to be resumed);
+    // with it, the journal of the cut-short run that this run resumes, whose finished
+    // devices it skips and whose unconfirmed changes it checks without sending them again.
+    // The journal goes once the run has ended in the window (its summary, or a stop the
+    // user answered for); a run cut short (the window closed, the program ended or died)
+    // leaves it for the next start to offer. Raises FileError.
+    void UseJournal(const QString& path, const QJsonObject& settings,
+                    const FleetJournalState* resume = nullptr);
+
     void Start();
     // Cancels the run; it ends (without its summary) once the devices in work have stopped.
     void Cancel();
@@ -63,6 +74,9 @@ private:
     void OnFinished(const FleetSummary& summary);
 
     TForm1& m_f;
+    QString m_operation; // the operation's name, for its journal
+    QString m_journalPath;
+    std::shared_ptr<FleetJournal> m_journal; // shared with the runner, which may outlive this
     QList<int> m_rows;
     QList<FleetTarget> m_targets;
     QList<FleetResult> m_results;

@@ -423,6 +423,8 @@ void TForm1::FormCreate() {
         StartUpdateTask();
     if (CheckOpenTableFile->isChecked() && !ListFileName.isEmpty())
         ImportTableFile(ListFileName);
+    // Once the window shows: a run cut short last time is offered for resumption.
+    QTimer::singleShot(0, this, &TForm1::OfferFleetResume);
 }
 
 bool TForm1::SessionOpen() const {

@@ -25,6 +25,7 @@
 
 class QCheckBox;
 class QHostAddress;
+class QJsonObject;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -50,6 +51,8 @@ class QTcpSocket;
 class TForm2;
 class TForm3;
 class BulkRun;
+class FleetWindowRun;
+struct FleetJournalState;
 class TForm4;
 class AlarmEventTSyncThread;
 class SessionControls;
@@ -731,6 +734,27 @@ private:
     BulkRun* m_bulkRun = nullptr;
     QList<FleetTarget> m_runTargets;
     QList<FleetResult> m_runResults;
+
+    // ---- Unit1_FleetJournal.cpp: the journal of the runs over devices, and the offer to
+    // ---- resume a run that was cut short
+public:
+    // Where the runs keep their journal: beside the settings file.
+    static QString FleetJournalPath();
+    // A journal left by a run cut short (the window closed during it, the program ended
+    // or died) is offered for resumption: "Продолжить" arms the run's button to resume
+    // it (the passwords are typed again), "Отказаться" sets the journal aside.
+    void OfferFleetResume();
+    // Whether a resumption of this operation ("passwd", "renumber") is armed.
+    bool FleetResumeArmed(const QString& operation) const;
+
+private:
+    // Gives the run its journal: the armed resumption's, or a new one. A journal that
+    // cannot be written is said on the Log page, and the run goes on without it.
+    void JournalFleetRun(FleetWindowRun& run, const QJsonObject& settings);
+    // The table rows (0 = first device) of the resumed run's devices, found by MAC or
+    // else by address and port; -1 for a device the list does not hold.
+    QList<int> ResumeRows() const;
+    std::shared_ptr<FleetJournalState> m_fleetResume; // armed until its run starts
 
     // ---- Unit1_Firmware.cpp: firmware upgrade from a file and online -----------------
 public:

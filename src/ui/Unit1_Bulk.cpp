@@ -93,10 +93,14 @@ void BulkRun::ShowRow(int row, const QString& panelText) {
 
 void BulkRun::Result(int row, const QString& address, const DeviceOutcome& outcome) {
     const RowResult result{outcome.text, outcome.RetCode(), outcome.time, outcome.ok()};
-    m_f.TableStrings->SetResult(row, result);
-    // The column takes room for the widest result from the columns right of the port.
-    m_resultWidth = qMax(m_resultWidth, m_f.ResultTextWidth(result));
-    m_f.FitResultColumn(m_resultWidth);
+    // A device of a resumed run that the list no longer holds has its result on the Log
+    // page only.
+    if (row >= 0 && row < m_f.TableStrings->Count()) {
+        m_f.TableStrings->SetResult(row, result);
+        // The column takes room for the widest result from the columns right of the port.
+        m_resultWidth = qMax(m_resultWidth, m_f.ResultTextWidth(result));
+        m_f.FitResultColumn(m_resultWidth);
+    }
     Log(outcome.time.toString(QStringLiteral("hh:mm:ss")) + u' ' + address + QStringLiteral(" - ") +
         outcome.text + (result.ret ? QStringLiteral(" (Ret %1)").arg(*result.ret) : QString()));
 }

@@ -4,6 +4,7 @@
 
 #include "discovery/DeviceList.h"
 #include "discovery/DeviceListModel.h"
+#include "fleet/FleetJournal.h"
 #include "fleet/FleetOperations.h"
 #include "maintenance/Maintenance.h"
 #include "protocol/Errors.h"
@@ -55,7 +56,9 @@ void TForm1::ChangePasswordSingle() {
 void TForm1::ChangePasswordBulk() {
     if (SearchRunning())
         return;
-    const QList<int> rows = TableStrings->CheckedRows();
+    // A run cut short and chosen for resumption at start goes on over its own devices.
+    const bool resuming = FleetResumeArmed(QStringLiteral("passwd"));
+    const QList<int> rows = resuming ? ResumeRows() : TableStrings->CheckedRows();
     if (rows.isEmpty()) {
         prompts().Message(this, Prompts::Warning, QStringLiteral("Устройство не выбрано"));
         return;
@@ -65,8 +68,10 @@ void TForm1::ChangePasswordBulk() {
         return;
     }
     if (prompts().Question(this, Prompts::Confirmation,
-                           QStringLiteral("Сменить пароль ") + QString::number(rows.size()) +
-                               QStringLiteral(" устройств?"),
+                           (resuming ? QStringLiteral("Продолжить смену пароля: устройств ")
+                                     : QStringLiteral("Сменить пароль ")) +
+                               QString::number(rows.size()) +
+                               (resuming ? QStringLiteral("?") : QStringLiteral(" устройств?")),
                            OkCancel) != 0)
         return;
 
@@ -80,8 +85,8 @@ void TForm1::ChangePasswordBulk() {
     }
     // The devices, all read before the run starts: a row that cannot be read stops it
     // before any device is changed.
-    QList<FleetTarget> targets;
-    for (int row : rows) {
+    QList<FleetTarget> targets = resuming ? m_fleetResume->targets : QList<FleetTarget>();
+    for (int row : resuming ? QList<int>() : rows) {
         try {
             const DeviceTarget t = TargetOf(TableStrings->Entry(row));
             const DeviceRow cells = TableStrings->Cells(row);
@@ -127,5 +132,6 @@ void TForm1::ChangePasswordBulk() {
     auto* run =
         new FleetWindowRun(*this, QStringLiteral("Смена пароля"), rows, targets,
                            PasswordOperation(NewPassword->text()), policy, login, std::move(hooks));
+    JournalFleetRun(*run, {});
     run->Start();
 }

@@ -4,6 +4,7 @@
 
 #include "discovery/DeviceList.h"
 #include "discovery/DeviceListModel.h"
+#include "fleet/FleetJournal.h"
 #include "fleet/FleetOperations.h"
 #include "maintenance/Renumber.h"
 #include "protocol/Errors.h"
@@ -26,10 +27,16 @@ void TForm1::AutorenumButtonClick() {
     // The search holds the same port and fills the list anew when it ends.
     if (SearchRunning())
         return;
-    const QList<int> rows = TableStrings->CheckedRows();
+    // A run cut short and chosen for resumption at start goes on over its own devices,
+    // with the addresses it was started with.
+    const bool resuming = FleetResumeArmed(QStringLiteral("renumber"));
+    const QList<int> rows = resuming ? ResumeRows() : TableStrings->CheckedRows();
+    auto reachable = [this](int row) {
+        return row >= 0 && Renumber::Reachable(TableStrings->Entry(row));
+    };
     int skipped = 0;
     for (int row : rows)
-        skipped += !Renumber::Reachable(TableStrings->Entry(row));
+        skipped += !reachable(row);
     if (IP->text().isEmpty() || rows.isEmpty()) {
         prompts().Message(this, Prompts::Warning, QStringLiteral("Устройство не выбрано"));
         return;
@@ -56,9 +63,12 @@ void TForm1::AutorenumButtonClick() {
                               : QString();
     const QString localAddress = SelectIP->currentText();
     // The devices in list order; those the UDP change cannot reach are skipped by the run.
-    QList<FleetTarget> targets;
+    QList<FleetTarget> targets = resuming ? m_fleetResume->targets : QList<FleetTarget>();
     QStringList entries;
     for (int row : rows) {
+        entries << (reachable(row) ? TableStrings->Entry(row).NetWork_NetCommon_udp : QString());
+        if (resuming)
+            continue;
         const TableString entry = TableStrings->Entry(row);
         const DeviceRow cells = TableStrings->Cells(row);
         try {
@@ -72,7 +82,6 @@ void TForm1::AutorenumButtonClick() {
             ShowFailure(e, FailureEffect::SessionStays);
             return;
         }
-        entries << (Renumber::Reachable(entry) ? entry.NetWork_NetCommon_udp : QString());
     }
 
     auto summary = std::make_shared<RunSummary>();
@@ -81,13 +90,15 @@ void TForm1::AutorenumButtonClick() {
     FleetWindowRun::Hooks hooks;
     hooks.shown = [targets](int i) { return QStringLiteral("UDP ") + targets[i].Text(); };
     hooks.result = [this, summary, rows, entries, p](int i, const FleetResult& r) {
-        if (r.ok()) {
+        if (r.ok() && rows[i] >= 0 && !entries[i].isEmpty()) {
             // The row follows the device to its new address.
             const QString ip = r.extra.value(QStringLiteral("newAddress")).toString();
             DeviceRow moved = TableStrings->Cells(rows[i]);
             moved.ip = ip;
             TableStrings->SetCells(rows[i], moved);
             TableStrings->SetText(rows[i], Renumber::ChangedText(entries[i], ip, p));
+        }
+        if (r.ok()) {
             ++summary->done;
         } else if (r.failed() && r.outcome != FleetOutcome::NoAnswer) {
             // A device that did not answer keeps its address and counts neither way.
@@ -110,9 +121,14 @@ void TForm1::AutorenumButtonClick() {
     // One device at a time by nature: the replies do not say which device answered.
     FleetPolicy policy;
     policy.parallel = 1;
-    auto* run =
-        new FleetWindowRun(*this, QStringLiteral("Автонумерация"), rows, targets,
-                           std::make_shared<RenumberOperation>(p, entries, pcMac, localAddress),
-                           policy, DeviceLogin{User->text(), Password->text()}, std::move(hooks));
+    auto operation = std::make_shared<RenumberOperation>(p, entries, pcMac, localAddress);
+    if (resuming)
+        operation->ResumeAfter(m_fleetResume->devices);
+    auto* run = new FleetWindowRun(*this, QStringLiteral("Автонумерация"), rows, targets,
+                                   std::move(operation), policy,
+                                   DeviceLogin{User->text(), Password->text()}, std::move(hooks));
+    JournalFleetRun(*run, {{QStringLiteral("start"), StartIP->text()},
+                           {QStringLiteral("mask"), Submask->text()},
+                           {QStringLiteral("gateway"), GateWay->text()}});
     run->Start();
 }

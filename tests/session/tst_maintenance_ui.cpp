@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -286,6 +287,101 @@ private slots:
         }
     }
 
+    // A run cut short by the window's end leaves its journal beside the settings; the next
+    // start offers it, and the resumed run skips the devices done, checks the one whose
+    // change was in flight without sending it again, and changes the rest once each.
+    void cutShortRunResumesAtNextStart() {
+        devsim::Simulator sim;
+        QList<int> ids;
+        for (int i = 1; i <= 8; ++i)
+            ids << AddDevice(sim, QString("camera,ip=127.0.4.%1,tcp=0,pass=old").arg(i));
+        sim.device(ids[3]).setFaults(FaultsOf("delay=1500")); // in flight at the end
+        VERIFY_STARTS(sim);
+        const QString journal = TForm1::FleetJournalPath();
+        QVERIFY(journal.startsWith(home.path()));
+        auto count = [&](int d) {
+            int n = 0;
+            for (const QJsonObject& e : sim.log().entries(sim.device(d).address().toString()))
+                n += e.value("name").toString() == "ChangePassword";
+            return n;
+        };
+        auto listAll = [&](TForm1& f) {
+            f.show();
+            for (int d : ids)
+                ListDevice(f, sim, d);
+            f.Password->setText("old");
+            f.NewPassword->setText("new");
+        };
+        {
+            FakePrompts fake;
+            auto f = std::make_unique<TForm1>();
+            listAll(*f);
+            f->SelectAllClick();
+            fake.questionAnswers << 0;
+            QTest::mouseClick(f->ChangePassButton, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(f->TableStrings->ResultOf(2).has_value(), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(count(ids[3]), 1, 10000);
+            f.reset(); // the window goes while the fourth device is being checked
+            QVERIFY(QFileInfo(journal).size() > 0);
+            QCOMPARE(fake.Texts(), QStringList({"Сменить пароль 8 устройств?"}));
+        }
+        FakePrompts fake;
+        fake.questionAnswers << 0 << 0; // resume it; go ahead
+        TForm1 f;
+        QTRY_COMPARE(fake.shown.size(), 2);
+        QCOMPARE(fake.shown[0].buttons, QStringList({"Продолжить", "Отказаться"}));
+        listAll(f); // nothing ticked: the resumed run works on its own devices
+        const qsizetype before = sim.log().entries().size();
+        QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.BulkRunning(), 30000);
+        QCOMPARE(fake.Texts(),
+                 QStringList({"Смена пароля прервана: готово 3 из 8 устройств. Продолжить?",
+                              "Введите пароль и новый пароль и нажмите «Change»: готовые "
+                              "устройства пропускаются",
+                              "Продолжить смену пароля: устройств 8?",
+                              "Выбрано устройств: 8\rВыполнено успешно: 8\rОбнаружены ошибки: 0"}));
+        QCOMPARE(ResultColumn(*f.TableStrings), QStringList(8, "ok Пароль успешно изменен"));
+        for (int d : ids) {
+            QCOMPARE(count(d), 1);
+            QCOMPARE(sim.device(d).passwordHash(), PasswordHash("new"));
+        }
+        // After the end the first three got nothing, the fourth only logins.
+        const QList<QJsonObject> all = sim.log().entries();
+        QStringList fourth;
+        for (qsizetype i = before; i < all.size(); ++i) {
+            const QString device = all[i]["device"].toString();
+            for (int j = 0; j < 3; ++j)
+                QVERIFY2(device != sim.device(ids[j]).address().toString(), qPrintable(device));
+            if (device == sim.device(ids[3]).address().toString() && all[i].contains("name"))
+                fourth << all[i]["name"].toString();
+        }
+        QCOMPARE(fourth, QStringList(fourth.size(), "Login"));
+        QVERIFY(!fourth.isEmpty());
+        // The run ended in the window: its journal is gone, and no offer comes again.
+        QVERIFY(!QFileInfo::exists(journal));
+    }
+
+    // A journal the user declines is set aside, and the next run starts a new one.
+    void declinedResumptionIsSetAside() {
+        const QString journal = TForm1::FleetJournalPath();
+        {
+            QFile file(journal);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"journal\":\"torvin-lq fleet journal\",\"version\":1,\"operation\":"
+                       "\"passwd\",\"targets\":[{\"address\":\"127.0.0.9\",\"port\":34567}]}\n");
+        }
+        FakePrompts fake;
+        fake.questionAnswers << 1; // decline
+        TForm1 f;
+        QTRY_COMPARE(fake.shown.size(), 1);
+        QCOMPARE(fake.Texts(),
+                 QStringList({"Смена пароля прервана: готово 0 из 1 устройств. Продолжить?"}));
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(QFileInfo(journal + ".old").size() > 0);
+        QVERIFY(!f.FleetResumeArmed("passwd"));
+        QFile::remove(journal + ".old");
+    }
+
     void preconditions() {
         devsim::Simulator sim;
         const int a = AddDevice(sim, "camera,ip=127.0.0.167,tcp=0,pass=old");
@@ -415,8 +511,9 @@ private slots:
         f.ResetSettingsButtonClick();
         QCOMPARE(f.PanelText(3), QString("Настройки сброшены"));
         QVERIFY(!f.SessionOpen());
-        QVERIFY(LastJson(sim, "127.0.0.171", "OPDefaultConfig")
-                    .contains("\"CameraPARAM\" : true, \"CommPtz\" : false"));
+        // Sent without waiting for a reply: the simulator logs it once its loop has run.
+        QTRY_VERIFY(LastJson(sim, "127.0.0.171", "OPDefaultConfig")
+                        .contains("\"CameraPARAM\" : true, \"CommPtz\" : false"));
 
         // A recorder is offered eight groups; Cancel and an empty tick list reset nothing.
         f.TableStrings->Clear();
