@@ -1,6 +1,8 @@
 // How long the window stops handling events during a password run over 200 simulated
 // devices (the run goes through the fleet engine on a thread of its own): a 10 ms
-// heartbeat timer records its longest gap from the click to the summary. Run offscreen:
+// heartbeat timer records its longest gap from the click to the summary. Beside each run,
+// the same window with nothing to do is watched for as long, so that gaps the machine's
+// own load causes show as such. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_fleetstall [runs] [devices]
 #include "DevsimTestSupport.h"
 #include "discovery/DeviceListModel.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -49,9 +52,22 @@ public:
 
 struct Run {
     double longestGapMs = 0;
+    double idleGapMs = 0; // the same window, idle, for as long
     double wallMs = 0;
     bool allChanged = false;
 };
+
+// Starts a 10 ms heartbeat that keeps its longest gap in `longest`.
+void Heartbeat(QTimer& timer, QElapsedTimer& clock, double& longest) {
+    timer.setTimerType(Qt::PreciseTimer);
+    auto last = std::make_shared<qint64>(clock.nsecsElapsed());
+    QObject::connect(&timer, &QTimer::timeout, [&clock, &longest, last] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, double(now - *last) / 1e6);
+        *last = now;
+    });
+    timer.start(10);
+}
 
 Run OneRun(int devices, int round) {
     devsim::Simulator sim;
@@ -85,15 +101,8 @@ Run OneRun(int devices, int round) {
     Run run;
     QElapsedTimer clock;
     clock.start();
-    qint64 last = clock.nsecsElapsed();
     QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        run.longestGapMs = std::max(run.longestGapMs, double(now - last) / 1e6);
-        last = now;
-    });
-    heartbeat.start(10);
+    Heartbeat(heartbeat, clock, run.longestGapMs);
     QTimer::singleShot(0, &form, [&] { form.ChangePassButtonClick(); });
     QEventLoop loop;
     QTimer poll;
@@ -104,6 +113,16 @@ Run OneRun(int devices, int round) {
     poll.start(5);
     loop.exec();
     run.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    heartbeat.stop();
+    poll.stop();
+
+    // The idle window, for as long as the run took.
+    QElapsedTimer idleClock;
+    idleClock.start();
+    QTimer idleBeat;
+    Heartbeat(idleBeat, idleClock, run.idleGapMs);
+    QTimer::singleShot(int(run.wallMs), &loop, &QEventLoop::quit);
+    loop.exec();
     run.allChanged = std::all_of(ids.begin(), ids.end(), [&](int d) {
         return sim.device(d).passwordHash() == PasswordHash(newPassword);
     });
@@ -124,11 +143,13 @@ int main(int argc, char* argv[]) {
     const int runs = argc > 1 ? atoi(argv[1]) : 3;
     const int devices = argc > 2 ? atoi(argv[2]) : 200;
     std::vector<double> gaps;
+    std::vector<double> idleGaps;
     std::vector<double> walls;
     int complete = 0;
     for (int r = 0; r < runs; ++r) {
         const Run run = OneRun(devices, r);
         gaps.push_back(run.longestGapMs);
+        idleGaps.push_back(run.idleGapMs);
         walls.push_back(run.wallMs);
         complete += run.allChanged;
     }
@@ -136,6 +157,12 @@ int main(int argc, char* argv[]) {
                 devices);
     std::printf("longest heartbeat gap: median %.1f ms, max %.1f ms\n", Median(gaps),
                 *std::max_element(gaps.begin(), gaps.end()));
+    std::printf("the idle window, as long: median %.1f ms, max %.1f ms\n", Median(idleGaps),
+                *std::max_element(idleGaps.begin(), idleGaps.end()));
+    std::printf(
+        "runs with a gap over 100 ms: %d during the run, %d idle\n",
+        int(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 100; })),
+        int(std::count_if(idleGaps.begin(), idleGaps.end(), [](double g) { return g > 100; })));
     std::printf("whole run: median %.0f ms; runs that changed every device: %d of %d\n",
                 Median(walls), complete, runs);
     return 0;
