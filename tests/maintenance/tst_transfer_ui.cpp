@@ -293,6 +293,7 @@ private slots:
         QCOMPARE(fake.Texts(), QStringList());
         QCOMPARE(pageRequests, 0);
         QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+        qInfo("a request from another thread was answered after %lld ms", answeredAfterMs);
         QVERIFY2(answeredAfterMs >= 0 && answeredAfterMs < 1000,
                  qPrintable(QString::number(answeredAfterMs)));
         QVERIFY2(accessibleText.startsWith("Обновление: "), qPrintable(accessibleText));

@@ -239,8 +239,9 @@ private slots:
         }
         int longest = 0;
         for (int r = 0; r < f.TableStrings->Count(); ++r)
-            longest = qMax(longest, f.ResultTextWidth(*f.TableStrings->ResultOf(r)));
-        QVERIFY(f.Table->columnWidth(DeviceListModel::Result) >= longest);
+            longest = qMax(longest, f.Table->fontMetrics().horizontalAdvance(
+                                        DeviceListModel::ResultText(*f.TableStrings->ResultOf(r))));
+        QVERIFY(f.Table->columnWidth(DeviceListModel::Result) > longest);
         QVERIFY(f.Table->horizontalScrollBar()->maximum() > 0);
     }
 
