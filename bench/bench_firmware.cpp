@@ -54,7 +54,8 @@ double ProgramRun(const Target& t, const QString& path) {
         Fail(file.errorString());
     QElapsedTimer clock;
     clock.start();
-    UploadFirmware(s, file, {});
+    if (const QString refused = UploadFirmware(s, file, {}); !refused.isEmpty())
+        Fail(QStringLiteral("the device refused the firmware (Ret %1)").arg(refused));
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (AwaitUpgradeEnd(s, {}) != 515)
         Fail(QStringLiteral("the device did not report success"));

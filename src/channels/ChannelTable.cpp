@@ -1,8 +1,15 @@
 #include "channels/ChannelTable.h"
 
+#include "protocol/DeviceText.h"
+#include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "protocol/Packet.h"
+#include "protocol/RetCode.h"
 #include "session/DeviceSession.h"
+
+#include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -32,8 +39,34 @@ const QString EmptyElement = QStringLiteral(
     "{ \"ConnType\" : \"SINGLE\", \"Decoder\" : null, \"EnCheckTime\" : true, \"Enable\" : false, "
     "\"SingleConnId\" : \"0x00000000\", \"SynchResolution\" : false, \"TourIntv\" : 10 }");
 
+// Where a value of channel `row` (from 0) stands, for the messages.
+QString Where(qsizetype row, const char* field) {
+    return QStringLiteral("channel %1, %2").arg(row + 1).arg(QLatin1String(field));
+}
+
+// A number the recorder sent, or nothing when it is none; qint64 so that a neighbour
+// of the largest 32-bit value cannot overflow in the caller's arithmetic.
+std::optional<qint64> DeviceNumber(const QString& text) {
+    try {
+        return qint64(ValueToInt(text));
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+// A configured row's port and camera channel, checked before anything goes out.
+void CheckRow(qsizetype row, const ChannelRow& r) {
+    const QString channel = QStringLiteral("Канал %1: ").arg(row + 1);
+    if (!IsPortText(r.port))
+        throw InputError(channel + QStringLiteral("неверный номер порта: «%1»").arg(r.port));
+    if (!IsChannelNumber(r.channel))
+        throw InputError(channel +
+                         QStringLiteral("неверный номер канала камеры: «%1»").arg(r.channel));
+}
+
 QString RemoteDeviceElement(const ChannelRow& r) {
-    const int channel = r.channel.isEmpty() ? 0 : ValueToInt(r.channel) - 1;
+    // Checked: 1 to MaxChannels.
+    const int channel = r.channel.toInt() - 1;
     return QStringLiteral("{ \"ConnType\" : \"SINGLE\", \"Decoder\" : [ { \"Channel\" : ") +
            QString::number(channel) +
            QStringLiteral(", \"ConfName\" : \"Torvin_LQ\", \"DevType\" : \"IPC\", \"Enable\" : "
@@ -52,6 +85,25 @@ QString RemoteDeviceElement(const ChannelRow& r) {
 }
 
 } // namespace
+
+const QString& ChannelNumberPattern() {
+    static const QString pattern = QStringLiteral("(?:[1-9][0-9]{0,2}|10[01][0-9]|102[0-4])");
+    return pattern;
+}
+
+bool IsChannelNumber(const QString& text) {
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(ChannelNumberPattern()));
+    return re.match(text).hasMatch();
+}
+
+int ChannelCount(const QString& channelNum) {
+    const std::optional<qint64> n = DeviceNumber(channelNum);
+    if (!n || *n > MaxChannels)
+        throw ConversionError(QStringLiteral("ChannelNum '%1' is not a channel count (at most %2)")
+                                  .arg(channelNum)
+                                  .arg(MaxChannels));
+    return int(qMax<qint64>(*n, 0));
+}
 
 bool ChannelRow::Configured() const {
     return !ip.isEmpty() && !port.isEmpty() && !user.isEmpty() && !synchRes.isEmpty() &&
@@ -76,14 +128,22 @@ QStringList SynchTimeItems() {
             QStringLiteral("T&Z")};
 }
 
-QStringList DecodeDelaysFrom(const QString& reply) {
+QStringList DecodeDelaysFrom(const QString& reply, QStringList* problems) {
     QStringList out;
-    for (const QString& item : JsonListToStrings(Key(reply, "DecodeDeleyTime")))
-        out << QString::number(ValueToInt(item));
+    const QStringList items = JsonListToStrings(Key(reply, "DecodeDeleyTime"));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const std::optional<qint64> delay = DeviceNumber(items[i]);
+        if (delay && *delay >= 0)
+            out << QString::number(*delay);
+        else if (problems)
+            *problems << QStringLiteral("DecodeDeleyTime, item %1: '%2' is not a delay")
+                             .arg(i + 1)
+                             .arg(items[i]);
+    }
     return out;
 }
 
-void FillRemoteDevices(QList<ChannelRow>& rows, const QString& object) {
+void FillRemoteDevices(QList<ChannelRow>& rows, const QString& object, QStringList* problems) {
     const QStringList lines = Pieces(object, QStringLiteral("},"), QStringLiteral("},\r\n"));
     for (qsizetype i = 0; i < lines.size() && i < rows.size(); ++i) {
         const QString& line = lines[i];
@@ -97,7 +157,14 @@ void FillRemoteDevices(QList<ChannelRow>& rows, const QString& object) {
         r.user = Key(line, "UserName");
         r.password = Key(line, "PassWord");
         r.synchRes = synch == QLatin1String("false") ? QStringLiteral("Yes") : QStringLiteral("No");
-        r.channel = QString::number(ValueToInt(Key(line, "Channel")) + 1);
+        // The recorder counts from 0 (no value reads as -1: channel 0, as the recorder had it).
+        const QString channel = Key(line, "Channel");
+        const std::optional<qint64> n = DeviceNumber(channel);
+        if (n && *n >= -1 && *n < MaxChannels)
+            r.channel = QString::number(*n + 1);
+        else if (problems)
+            *problems << Where(i, "Channel") +
+                             QStringLiteral(": '%1' is not a camera channel").arg(channel);
     }
 }
 
@@ -116,12 +183,18 @@ void FillDecodeParams(QList<ChannelRow>& rows, const QString& object) {
 }
 
 ChannelTable ReadChannelTable(DeviceSession& session, int channels) {
+    if (channels > MaxChannels)
+        throw ConversionError(QStringLiteral("%1 channels: more than a recorder has (at most %2)")
+                                  .arg(channels)
+                                  .arg(MaxChannels));
     ChannelTable t;
     t.decodeDelays = DecodeDelaysFrom(session.NamedRequest(QStringLiteral("DecodeDeleyTimePrame"),
-                                                           QString::fromLatin1(MsgId::Ability)));
+                                                           QString::fromLatin1(MsgId::Ability)),
+                                      &t.problems);
     t.rows.resize(qMax(channels, 0));
     FillRemoteDevices(t.rows,
-                      Section(session, QStringLiteral("NetWork.RemoteDeviceV3"), MsgId::ConfigGet));
+                      Section(session, QStringLiteral("NetWork.RemoteDeviceV3"), MsgId::ConfigGet),
+                      &t.problems);
     FillTimeSync(t.rows, Section(session, QStringLiteral("NetWork.DigTimeSyn"), MsgId::ConfigGet));
     FillDecodeParams(t.rows,
                      Section(session, QStringLiteral("Media.DecodeParam"), MsgId::ConfigGet));
@@ -133,8 +206,10 @@ ChannelWrite BuildChannelWrite(const QList<ChannelRow>& rows, const QString& fir
                                const std::function<void()>& eachRow) {
     ChannelWrite w;
     QStringList remote, decode, time;
-    for (const ChannelRow& r : rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ChannelRow& r = rows[i];
         if (r.Configured()) {
+            CheckRow(i, r);
             remote << RemoteDeviceElement(r);
             ++w.configured;
         } else {
@@ -158,11 +233,25 @@ ChannelWrite BuildChannelWrite(const QList<ChannelRow>& rows, const QString& fir
     return w;
 }
 
-QString WriteChannelTable(DeviceSession& session, const ChannelWrite& write) {
-    // Only the last reply is judged, as the recorder applies the three together.
-    session.SetSection(QStringLiteral("NetWork.RemoteDeviceV3"), write.remoteDevices);
-    session.SetSection(QStringLiteral("NetWork.DigTimeSyn"), write.timeSync);
-    return session.SetSection(QStringLiteral("Media.DecodeParam"), write.decodeParams);
+QList<ChannelRefusal> WriteChannelTable(DeviceSession& session, const ChannelWrite& write) {
+    const std::pair<QString, QString> sets[] = {
+        {QStringLiteral("NetWork.RemoteDeviceV3"), write.remoteDevices},
+        {QStringLiteral("NetWork.DigTimeSyn"), write.timeSync},
+        {QStringLiteral("Media.DecodeParam"), write.decodeParams}};
+    QList<ChannelRefusal> refused;
+    for (const auto& [name, text] : sets) {
+        const QString ret = session.SetSection(name, text);
+        if (!IsSuccess(ret))
+            refused << ChannelRefusal{name, ret};
+    }
+    return refused;
+}
+
+QString ChannelRefusalText(const QList<ChannelRefusal>& refusals) {
+    QStringList lines;
+    for (const ChannelRefusal& r : refusals)
+        lines << QStringLiteral("Set ") + r.section + QStringLiteral(": ") + RefusalText(r.ret);
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QString ChannelSummaryText(int configured, int removed) {

@@ -19,7 +19,7 @@ int Run(CliCall& call) {
         !call.ChoiceOption(QStringLiteral("format"), {"table", "json"}, &format))
         return ExitUsage;
     return WithDevice(call, device, [&](DeviceSession& s, const DeviceSession::Login& login) {
-        const int channels = login.channelNum.toInt();
+        const int channels = ChannelCount(login.channelNum);
         if (channels <= 1) {
             call.Error() << "the device has no digital channels to set up (ChannelNum "
                          << login.channelNum << ")\n";
@@ -42,10 +42,13 @@ int Run(CliCall& call) {
                 out.append(o);
             }
             call.out << QJsonDocument(out).toJson(QJsonDocument::Indented);
-            return int(ExitDone);
+        } else {
+            PrintColumns(call.out, QList<QStringList>{Headers} + rows);
         }
-        PrintColumns(call.out, QList<QStringList>{Headers} + rows);
-        return int(ExitDone);
+        // The rows are printed as far as they could be read; what could not is named.
+        for (const QString& problem : table.problems)
+            call.Error() << problem << '\n';
+        return int(table.problems.isEmpty() ? ExitDone : ExitRefused);
     });
 }
 
@@ -58,7 +61,9 @@ const CliRegistration registration({
         "camera each of its digital channels shows: address, TCP port, user, password, whether "
         "the camera keeps its own resolution (SynchRes \"Yes\"), the time synchronisation, the "
         "decode delay and the camera's own channel. Passwords show as asterisks. A device with "
-        "one channel or none has no table and gives status 1."),
+        "one channel or none has no table and gives status 1. A value the recorder sent that "
+        "cannot be read is left empty and named on standard error (channel and field), with "
+        "status 1."),
     .options = DeviceOptions() << FormatOption({"table", "json"}),
     .examples = {"torvin-lq-cli channels 192.168.1.20 --password secret",
                  "torvin-lq-cli channels 192.168.1.20:34567 --format json"},

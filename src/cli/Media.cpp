@@ -36,6 +36,10 @@ int RunSnapshot(CliCall& call) {
             call.Error() << "refused: " << Refusal(shot.ret) << '\n';
             return int(ExitRefused);
         }
+        if (shot.jpeg.isEmpty()) {
+            call.Error() << "no picture: the device's reply was empty, no file written\n";
+            return int(ExitRefused);
+        }
         QSaveFile f(file);
         if (!f.open(QIODevice::WriteOnly) || f.write(shot.jpeg) != shot.jpeg.size() ||
             !f.commit()) {

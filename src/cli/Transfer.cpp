@@ -2,6 +2,7 @@
 #include "cli/DeviceCommand.h"
 #include "cli/FleetRun.h"
 #include "fleet/FleetOperations.h"
+#include "fleet/FleetReport.h"
 #include "maintenance/DeviceTransfer.h"
 #include "maintenance/Firmware.h"
 #include "protocol/Errors.h"
@@ -99,9 +100,13 @@ int RunUpgrade(CliCall& call) {
             if (one) // several devices at once would mix their figures
                 progress.Show(phase, percent);
         });
+    // An empty file is no firmware: no device is told to start.
+    const QString unusable = !readable    ? file.errorString()
+                             : bytes == 0 ? QStringLiteral("the file is empty")
+                                          : QString();
     if (!one) {
-        if (!readable) {
-            call.Error() << path << ": " << file.errorString() << '\n';
+        if (!unusable.isEmpty()) {
+            call.Error() << path << ": " << unusable << '\n';
             return ExitRefused;
         }
         FleetRows rows(call.out, fleet.json);
@@ -110,44 +115,40 @@ int RunUpgrade(CliCall& call) {
             .status;
     }
 
-    // One device: the upgrade's own report, as before there were lists.
+    // One device: the upgrade's own report, as before there were lists; as JSON one line
+    // laid out as every other command's device line, with the file and the reported result.
     const FleetTarget& device = targets.first();
-    QJsonObject report{{QStringLiteral("address"), device.Text()}, {QStringLiteral("file"), path}};
-    const auto finish = [&](const FleetResult* r, const QString& error) {
-        const int result = r ? r->extra.value(QStringLiteral("result")).toInt() : 0;
-        const bool ok = r && r->ok();
+    const auto finish = [&](const FleetResult& r, const QString& error) {
+        const int result = r.extra.value(QStringLiteral("result")).toInt();
         if (!error.isEmpty())
             call.Error() << error << '\n';
         if (fleet.json) {
-            if (error.isEmpty()) {
-                report.insert(QStringLiteral("result"), result);
-                report.insert(QStringLiteral("text"), RetText(result));
-            } else {
-                report.insert(QStringLiteral("error"), error);
-            }
-            report.insert(QStringLiteral("ok"), ok);
-            if (r) {
-                report.insert(QStringLiteral("outcome"), OutcomeName(r->outcome));
-                report.insert(QStringLiteral("step"), r->step);
-                if (r->verified)
-                    report.insert(QStringLiteral("verified"), *r->verified);
-            }
-            call.out << QJsonDocument(report).toJson(QJsonDocument::Indented);
+            QJsonObject line = FleetResultJson(device, r);
+            line.insert(QStringLiteral("file"), path);
+            line.insert(QStringLiteral("bytes"), bytes);
+            line.insert(QStringLiteral("result"), result);
+            if (!error.isEmpty())
+                line.insert(QStringLiteral("error"), error);
+            call.out << QJsonDocument(line).toJson(QJsonDocument::Compact) << '\n';
         } else if (error.isEmpty()) {
             call.out << (result > 0 ? RetText(result) + QStringLiteral(" (Ret ") +
                                           QString::number(result) + u')'
                                     : QStringLiteral("the device reported no result"))
                      << '\n';
         }
-        if (r && r->outcome == FleetOutcome::NotVerified) {
-            call.Error() << r->text << '\n';
+        if (r.outcome == FleetOutcome::NotVerified) {
+            call.Error() << r.text << '\n';
             return int(ExitSomeFailed);
         }
-        return ok ? int(ExitDone) : int(ExitRefused);
+        return r.ok() ? int(ExitDone) : int(ExitRefused);
     };
-    if (!readable)
-        return finish(nullptr, path + QStringLiteral(": ") + file.errorString());
-    report.insert(QStringLiteral("bytes"), bytes);
+    if (!unusable.isEmpty()) {
+        FleetResult none;
+        none.outcome = FleetOutcome::Failed;
+        none.step = QStringLiteral("read");
+        none.text = path + QStringLiteral(": ") + unusable;
+        return finish(none, none.text);
+    }
     FleetResult result;
     const FleetRunEnd end = RunFleet(call, fleet, targets, *op,
                                      [&](const FleetTarget&, const FleetResult& r) { result = r; });
@@ -156,18 +157,20 @@ int RunUpgrade(CliCall& call) {
     progress.EndLine();
     switch (result.outcome) {
     case FleetOutcome::LoginRefused:
-        return finish(&result, QStringLiteral("login refused: ") + Refusal(result.ret));
+        return finish(result, QStringLiteral("login refused: ") + Refusal(result.ret));
     case FleetOutcome::NoAnswer:
     case FleetOutcome::Cancelled:
-        return finish(&result, result.extra.value(QStringLiteral("error")).toString(result.text));
+        return finish(result, result.extra.value(QStringLiteral("error")).toString(result.text));
     case FleetOutcome::Failed:
+    case FleetOutcome::Refused:
+        // The device's own result is printed as such; an earlier step says what stopped it.
         if (result.step != QLatin1String("upgrade"))
-            return finish(&result, result.text);
+            return finish(result, result.text);
         break;
     default:
         break;
     }
-    return finish(&result, QString());
+    return finish(result, QString());
 }
 
 // Runs `op` on the one device of a command, with its result for the command to print.
@@ -320,7 +323,11 @@ const CliRegistration
                 "device's reports until it says how the upgrade ended. Progress goes to the error "
                 "stream: a bar on a terminal, one line per figure otherwise. With several devices, "
                 "or --list, each device's outcome is printed as a row (or a JSON line) in list "
-                "order, up to --parallel devices at once.") +
+                "order, up to --parallel devices at once; one device's JSON line has the same "
+                "members, with \"file\", \"bytes\" and \"result\" (the code the device "
+                "reported). An empty file is refused before any device is told to start; a "
+                "device that sends no progress report for --upgrade-timeout milliseconds has "
+                "stopped reporting, whatever else it sends.") +
             VerifyHelp.arg(QStringLiteral("within --reboot-wait seconds the device must answer a "
                                           "login again with another firmware version or build "
                                           "date than before")) +

@@ -80,6 +80,8 @@ public:
         QFile file(m_file);
         if (!file.open(QIODevice::ReadOnly))
             return FleetStep::Failure(m_file + QStringLiteral(": ") + file.errorString());
+        if (file.size() == 0)
+            return FleetStep::Failure(m_file + QStringLiteral(": the file is empty"));
         d.Extra().insert(QStringLiteral("bytes"), file.size());
         const int index = d.Index();
         UpgradeProgress p;
@@ -98,7 +100,11 @@ public:
         int result = 0;
         try {
             d.Step(QStringLiteral("upload"));
-            UploadFirmware(s, file, p);
+            const QString refused = UploadFirmware(s, file, p);
+            if (!refused.isEmpty())
+                return FleetStep::Refusal(refused, QStringLiteral("the device refused the "
+                                                                  "firmware: ") +
+                                                       RefusalText(refused));
             d.Step(QStringLiteral("upgrade"));
             result = AwaitUpgradeEnd(s, p);
         } catch (const ExchangeError& e) {

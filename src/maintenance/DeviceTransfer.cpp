@@ -13,19 +13,18 @@ QString SessionMember(const QString& sessionId) {
     return QStringLiteral("\"SessionID\" : \"") + sessionId + QStringLiteral("\" }");
 }
 
-// A reply without payload comes back as its bare 20-byte header.
+// Settings files are opaque, but a device that refuses answers with a short status text
+// ({ "Name" : "", "Ret" : 107, ... }); such a text is no settings file.
+constexpr int LongestStatusText = 256;
+
+} // namespace
+
 bool IsBareHeader(const QByteArray& reply, const char* requestId) {
     if (reply.size() != Packet::HeaderSize)
         return false;
     const PacketHeader h = ReadHeader(reply);
     return h.valid && h.length == 0 && h.code == MessageIdValue(QLatin1String(requestId)) + 1;
 }
-
-// Settings files are opaque, but a device that refuses answers with a short status text
-// ({ "Name" : "", "Ret" : 107, ... }); such a text is no settings file.
-constexpr int LongestStatusText = 256;
-
-} // namespace
 
 QString LogQueryText(const QString& sessionId) {
     return QStringLiteral("{ \"Name\" : \"OPLogQuery\", \"OPLogQuery\" : { \"BeginTime\" : "

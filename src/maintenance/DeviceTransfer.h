@@ -11,6 +11,10 @@ class DeviceSession;
 // files beside the program. Broken exchanges raise ExchangeError as every exchange does.
 
 QString LogQueryText(const QString& sessionId);
+
+// Whether a reply to the request with `requestId` carried no payload: an exchange hands
+// such a reply over as its bare 20-byte header.
+bool IsBareHeader(const QByteArray& reply, const char* requestId);
 QString LogDeleteText(const QString& sessionId);
 QString SettingsDownloadText(const QString& sessionId);
 

@@ -6,6 +6,7 @@
 #include "protocol/RetCode.h"
 #include "session/DeviceSession.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileDevice>
 #include <QIODevice>
@@ -25,18 +26,16 @@ QString Session(const QString& sessionId) {
     return Member("SessionID", sessionId);
 }
 
-void Refused() {
-    throw ExchangeError(QStringLiteral("Error connecting"));
-}
-
 // While the window waits for a report it keeps handling its events: the wait is cut into
 // slices of this length.
 constexpr int PumpSliceMs = 50;
 
-// Reads exactly `count` bytes, waiting at most `timeoutMs` for each arrival. With a pump
-// the wait runs in slices with the pump between them.
+// Reads exactly `count` bytes, waiting at most `timeoutMs` for each arrival and never past
+// `deadline`. With a pump the wait runs in slices with the pump between them. Returns
+// fewer bytes only when the deadline passed.
 QByteArray ReadWaiting(QTcpSocket* socket, qint64 count, int timeoutMs,
-                       const std::function<void()>& pump) {
+                       const std::function<void()>& pump,
+                       QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) {
     QByteArray out;
     QElapsedTimer sinceArrival;
     sinceArrival.start();
@@ -48,9 +47,13 @@ QByteArray ReadWaiting(QTcpSocket* socket, qint64 count, int timeoutMs,
         }
         if (socket->state() != QAbstractSocket::ConnectedState)
             throw ExchangeError(QStringLiteral("Connection Closed Gracefully."));
-        const qint64 left = timeoutMs - sinceArrival.elapsed();
+        if (deadline.hasExpired())
+            return out;
+        qint64 left = timeoutMs - sinceArrival.elapsed();
         if (left <= 0)
             throw ExchangeError(QStringLiteral("Read timed out."));
+        if (!deadline.isForever())
+            left = qMin(left, deadline.remainingTime());
         const int wait = pump ? int(qMin<qint64>(left, PumpSliceMs)) : int(left);
         if (!socket->waitForReadyRead(wait) && socket->bytesAvailable() <= 0 &&
             socket->state() == QAbstractSocket::ConnectedState &&
@@ -145,25 +148,30 @@ void OrderFirmware(DeviceSession& session, const FirmwareOffer& offer) {
                      QString::fromLatin1(MsgId::VersionRequest));
 }
 
-void UploadFirmware(DeviceSession& session, QIODevice& file, const UpgradeProgress& progress) {
+QString UploadFirmware(DeviceSession& session, QIODevice& file, const UpgradeProgress& progress) {
+    const qint64 size = file.size();
+    const auto* named = qobject_cast<const QFileDevice*>(&file);
+    const QString fileName = named ? named->fileName() : QString();
+    // An empty file is no firmware: the device is not even told to start.
+    if (size - file.pos() <= 0)
+        throw FileError(fileName, QStringLiteral("the file is empty"));
+
     const QString caption = QString::fromLatin1(UpgradeCaption);
     const QString data = QString::fromLatin1(MsgId::UpgradeData);
     const QByteArray started = session.Exchange(caption, UpgradeStartText(session.SessionId()),
                                                 QString::fromLatin1(MsgId::UpgradeStart));
-    if (!IsSuccess(RetOf(DeviceText(started))))
-        Refused();
+    const QString startRet = RetOf(DeviceText(started));
+    if (!IsSuccess(startRet))
+        return startRet.isEmpty() ? QStringLiteral("-1") : startRet;
 
-    const qint64 size = file.size();
     qint64 total = 0;
     quint32 chunks = 0;
     QByteArray chunk(FirmwareChunkSize, Qt::Uninitialized);
     for (;;) {
         chunk.resize(FirmwareChunkSize);
         const qint64 got = file.read(chunk.data(), FirmwareChunkSize);
-        if (got < 0) {
-            const auto* named = qobject_cast<const QFileDevice*>(&file);
-            throw FileError(named ? named->fileName() : QString(), file.errorString());
-        }
+        if (got < 0)
+            throw FileError(fileName, file.errorString());
         if (got == 0)
             break;
         chunk.resize(got);
@@ -171,12 +179,24 @@ void UploadFirmware(DeviceSession& session, QIODevice& file, const UpgradeProgre
         if (progress.uploaded)
             progress.uploaded(UploadPercent(total, size));
         const QByteArray reply = session.Exchange(caption, QString(), data, true, chunk, chunks);
-        if (!IsSuccess(RetOf(DeviceText(reply))))
-            Refused();
+        const QString ret = RetOf(DeviceText(reply));
+        if (!IsSuccess(ret))
+            return ret.isEmpty() ? QStringLiteral("-1") : ret;
         ++chunks;
     }
     // The end packet's reply says nothing the program acts on.
     session.Exchange(caption, QString(), data, true, QByteArray(), chunks, 1);
+    return QString();
+}
+
+UpgradeReportsStopped::UpgradeReportsStopped(int timeoutMs, int strayPackets)
+    : ExchangeDeadlineError(
+          QStringLiteral("the device stopped reporting the upgrade: no report in %1 ms")
+              .arg(timeoutMs),
+          strayPackets) {}
+
+QString UpgradeReportsStopped::UserDetail() const {
+    return QStringLiteral("Устройство перестало сообщать о ходе обновления");
 }
 
 int AwaitUpgradeEnd(DeviceSession& session, const UpgradeProgress& progress) {
@@ -185,14 +205,25 @@ int AwaitUpgradeEnd(DeviceSession& session, const UpgradeProgress& progress) {
     if (progress.waiting)
         progress.waiting();
     int result = 0;
+    int strays = 0;
+    // Only a report moves the deadline on: a device that keeps sending other packets
+    // has still stopped reporting.
+    QDeadlineTimer nextReport(timeout);
     for (;;) {
-        const QByteArray header = ReadWaiting(socket, Packet::HeaderSize, timeout, progress.pump);
+        const QByteArray header =
+            ReadWaiting(socket, Packet::HeaderSize, timeout, progress.pump, nextReport);
+        if (header.size() < Packet::HeaderSize)
+            throw UpgradeReportsStopped(timeout, strays);
         const PacketHeader h = ReadHeader(header);
         if (h.length > Packet::MaxPayload)
             throw ExchangeError(
                 QStringLiteral("Payload length %1 exceeds the limit").arg(h.length));
+        const bool report = h.code == MsgCode::UpgradeProgress || h.code == MsgCode::UpgradeEnd;
         if (h.length != 0) {
-            const QByteArray payload = ReadWaiting(socket, h.length, timeout, progress.pump);
+            const QByteArray payload =
+                ReadWaiting(socket, h.length, timeout, progress.pump, nextReport);
+            if (payload.size() < qint64(h.length))
+                throw UpgradeReportsStopped(timeout, strays);
             LogReport(session, header, payload);
             if (h.code == MsgCode::UpgradeProgress) {
                 if (const std::optional<qint32> ret =
@@ -204,6 +235,10 @@ int AwaitUpgradeEnd(DeviceSession& session, const UpgradeProgress& progress) {
                 }
             }
         }
+        if (report)
+            nextReport.setRemainingTime(timeout);
+        else
+            ++strays;
         if (progress.pump)
             progress.pump();
         if (h.code == MsgCode::UpgradeEnd)

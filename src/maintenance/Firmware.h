@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Errors.h"
+
 #include <QString>
 
 #include <functional>
@@ -52,14 +54,24 @@ FirmwareOffer QueryFirmwareOffer(DeviceSession& session);
 void OrderFirmware(DeviceSession& session, const FirmwareOffer& offer);
 
 // Starts the upgrade and sends `file` from its current position in chunks numbered from 0,
-// then the end packet (sequence = number of chunks, byte 13 = 1). A start or chunk the
-// device refuses raises ExchangeError("Error connecting"); a file that cannot be read raises
-// FileError; broken exchanges raise as every exchange does.
-void UploadFirmware(DeviceSession& session, QIODevice& file, const UpgradeProgress& progress);
+// then the end packet (sequence = number of chunks, byte 13 = 1). Returns the "Ret" of a
+// start or chunk the device refused (nothing more is sent then), empty when the whole file
+// went. An empty file raises FileError before anything is sent, as does a file that cannot
+// be read; broken exchanges raise as every exchange does.
+QString UploadFirmware(DeviceSession& session, QIODevice& file, const UpgradeProgress& progress);
 
-// Reads the device's reports until the end report, each waited for at most the session's
-// read time-out, and returns the result code the device reported (0 when none came).
-// Packets other than reports are read and dropped. Reports that arrived before the call
-// count: a quick device sends its first ones right behind the reply to the end packet.
-// Raises ExchangeError for a time-out, a closed connection or a payload beyond the limit.
+// The device sent no progress report for the whole time-out (whatever else it sent).
+class UpgradeReportsStopped : public ExchangeDeadlineError {
+public:
+    UpgradeReportsStopped(int timeoutMs, int strayPackets);
+    QString UserDetail() const override;
+};
+
+// Reads the device's reports until the end report and returns the result code the device
+// reported (0 when none came). Each report is waited for at most the session's read
+// time-out, counted from the report before: packets other than reports are read and
+// dropped but do not extend the wait, which ends in UpgradeReportsStopped. Reports that
+// arrived before the call count: a quick device sends its first ones right behind the
+// reply to the end packet. Raises ExchangeError for a closed connection or a payload
+// beyond the limit.
 int AwaitUpgradeEnd(DeviceSession& session, const UpgradeProgress& progress);

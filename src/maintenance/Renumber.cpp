@@ -3,6 +3,7 @@
 #include "discovery/TableString.h"
 #include "discovery/UdpAddressChange.h"
 #include "protocol/Clock.h"
+#include "protocol/DeviceText.h"
 #include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "protocol/PasswordHash.h"
@@ -29,9 +30,18 @@ Plan MakePlan(const QString& start, const QString& mask, const QString& gateway,
 QString PlanRefusal(const Plan& plan) {
     if (plan.start.isEmpty() || plan.last.isEmpty())
         return QStringLiteral("IP выходит за диапазон");
+    // A row added by hand shows no mask and no gateway: nothing is sent without them.
+    if (plan.mask.isEmpty())
+        return QStringLiteral("Не указана маска (поле Submask пусто)");
+    if (plan.gateway.isEmpty())
+        return QStringLiteral("Не указан шлюз (поле GateWay пусто)");
     const QString none = QStringLiteral("0.0.0.0");
     if (plan.mask == none || plan.gateway == none)
         return QStringLiteral("Отсутсвует маска или шлюз");
+    if (!IsIPv4(plan.mask))
+        return QStringLiteral("Неверная маска: «%1»").arg(plan.mask);
+    if (!IsIPv4(plan.gateway))
+        return QStringLiteral("Неверный шлюз: «%1»").arg(plan.gateway);
     return QString();
 }
 

@@ -31,8 +31,9 @@ Plan MakePlan(const QString& start, const QString& mask, const QString& gateway,
               int skipped);
 
 // The warning that refuses the plan, empty when it may run: "IP выходит за диапазон" for a
-// range that is empty or passes .255, "Отсутсвует маска или шлюз" for a mask or gateway of
-// 0.0.0.0.
+// range that is empty or passes .255, one naming the field for an empty mask or gateway,
+// "Отсутсвует маска или шлюз" for a mask or gateway of 0.0.0.0, and one quoting a mask or
+// gateway that is no dotted address.
 QString PlanRefusal(const Plan& plan);
 
 // "Автонумеровать 3 устройств?", the skipped count, the range, the mask and the gateway.

@@ -1,5 +1,6 @@
 #include "maintenance/Snapshots.h"
 
+#include "maintenance/DeviceTransfer.h"
 #include "pages/Sections.h"
 #include "protocol/JsonText.h"
 #include "protocol/Packet.h"
@@ -16,11 +17,20 @@ Snapshot TakeSnapshot(DeviceSession& session, int channel) {
     s.jpeg = session.Exchange(QStringLiteral("OPSNAP"),
                               SnapshotRequestText(channel, session.SessionId()),
                               QString::fromLatin1(MsgId::Snapshot));
+    // A reply without payload holds no picture: nothing to save.
+    if (IsBareHeader(s.jpeg, MsgId::Snapshot)) {
+        s.jpeg.clear();
+        return s;
+    }
     // A picture has no "Ret"; a refusal is a JSON text with one.
     s.ret = RetOf(BytesToText(s.jpeg, 0));
     if (!s.ret.isEmpty())
         s.jpeg.clear();
     return s;
+}
+
+QString NoSnapshotText() {
+    return QStringLiteral("Устройство не прислало снимок");
 }
 
 std::optional<QString> SetSnapshotSize(DeviceSession& session, QString& encodeText,

@@ -11,11 +11,14 @@ class DeviceSession;
 QString SnapshotRequestText(int channel, const QString& sessionId);
 
 struct Snapshot {
-    QByteArray jpeg; // the picture as the device sent it
+    QByteArray jpeg; // the picture as the device sent it; empty when it sent none
     QString ret;     // set when the device refused: its "Ret"
 };
 // Asks the device of an open session for a JPEG snapshot. Raises ExchangeError.
 Snapshot TakeSnapshot(DeviceSession& session, int channel);
+
+// What the user is told when the device answered with no picture.
+QString NoSnapshotText();
 
 // Puts the snapshot size into the device's kept encoding text and sends that text when the
 // size differs from the one the device has. Nothing is sent without a kept text (there

@@ -64,6 +64,11 @@ public:
             width = decoder.Width();
             height = decoder.Height();
             connection.Close();
+            // A stream that never gave a picture (stalled, or nothing that decodes) has
+            // nothing in focus to show.
+            if (values.isEmpty() && !d.Cancelled())
+                error =
+                    QStringLiteral("no picture decoded in %1 s of video").arg(m_settings.seconds);
         } catch (const std::exception& e) {
             error = ErrorText(e);
         }

@@ -167,14 +167,15 @@ void VideoTSyncThread::run() {
                 QElapsedTimer took;
                 took.start();
                 const QString path = DatedFileName(true, QStringLiteral("jpg"), HardWare, CloudID);
+                // One request, one try: a picture that cannot be encoded or saved would fail
+                // the same way on every following one.
+                shared.PhotoRequested.store(false);
                 try {
                     SaveFrameJpeg(p, path);
-                    shared.PhotoRequested.store(false);
                     Hook(QStringLiteral("JPG time = ") + QString::number(took.elapsed()) +
                          QStringLiteral("ms"));
                     emit photoSaved(path);
                 } catch (const MessageError& e) {
-                    // Left requested: the next picture is tried.
                     emit photoFailed(e.message());
                     Hook(QStringLiteral("JPG not encode"));
                 }

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 constexpr int TextLeft = 2; // where a cell's or header's text starts
@@ -66,4 +67,48 @@ GridHeader* UseGridHeader(QTableView* view, const QList<int>& widths) {
     for (int c = 0; c < widths.size(); ++c)
         view->setColumnWidth(c, widths[c]);
     return header;
+}
+
+int FitColumnsToTexts(QTableView* view, const QList<int>& designed) {
+    const QAbstractItemModel* model = view->model();
+    const QFontMetrics cells(view->font());
+    const auto* header = qobject_cast<const GridHeader*>(view->horizontalHeader());
+    int total = 0;
+    for (int c = 0; c < designed.size(); ++c) {
+        int need = designed[c];
+        if (model) {
+            const QString title = model->headerData(c, Qt::Horizontal).toString();
+            need = qMax(need, header ? header->TextWidth(title)
+                                     : view->horizontalHeader()->sectionSizeHint(c));
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString text = model->index(r, c).data(Qt::DisplayRole).toString().left(255);
+                if (!text.isEmpty())
+                    need = qMax(need, TextLeft + cells.horizontalAdvance(text) + 2);
+            }
+        }
+        if (view->columnWidth(c) != need)
+            view->setColumnWidth(c, need);
+        total += need;
+    }
+    return total;
+}
+
+void KeepColumnsFitted(QTableView* view, const QList<int>& designed,
+                       std::function<void(int total)> fitted) {
+    const auto fit = [view, designed, fitted] {
+        const int total = FitColumnsToTexts(view, designed);
+        if (fitted)
+            fitted(total);
+    };
+    fit();
+    auto* refit = new QTimer(view);
+    refit->setSingleShot(true);
+    refit->setInterval(0);
+    QObject::connect(refit, &QTimer::timeout, view, fit);
+    const QAbstractItemModel* model = view->model();
+    const auto later = [refit] { refit->start(); };
+    QObject::connect(model, &QAbstractItemModel::dataChanged, refit, later);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, refit, later);
+    QObject::connect(model, &QAbstractItemModel::modelReset, refit, later);
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, refit, later);
 }

@@ -52,3 +52,12 @@ private:
 // Gives a grid that header, with fixed columns of the given widths and the 8-point font
 // the widths are made for.
 GridHeader* UseGridHeader(QTableView* view, const QList<int>& widths);
+
+// Widens each column of a grid only as far as its header text and its values need in the
+// grid's font to show whole; the designed widths stay the least. Returns the columns'
+// total width.
+int FitColumnsToTexts(QTableView* view, const QList<int>& designed);
+// Fits the columns now and again whenever the grid's headers or values change (once per
+// turn of the event loop); `fitted` gets the columns' total width each time.
+void KeepColumnsFitted(QTableView* view, const QList<int>& designed,
+                       std::function<void(int total)> fitted = {});

@@ -36,7 +36,8 @@ QString CaptionOf(Prompts::Kind kind, const QString& caption) {
     case Prompts::Error:
         return QStringLiteral("Error");
     case Prompts::Confirmation:
-        return QStringLiteral("Confirm");
+        // A question carries the caption its caller gives it, an empty one too.
+        return QString();
     }
     return QString();
 }

@@ -314,7 +314,19 @@ void TForm1::BuildStatusBar() {
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         if (i < 3) {
-            m_panels[i]->setFixedWidth(widths[i]);
+            int width = widths[i];
+            if (i == int(Panel::SessionId)) {
+                // A session id ("0x" and eight hexadecimal digits) shows whole in this
+                // machine's font, however wide its widest digit is.
+                const QFontMetrics metrics = m_panels[i]->fontMetrics();
+                int digit = 0;
+                for (QChar c : QStringLiteral("0123456789ABCDEF"))
+                    digit = qMax(digit, metrics.horizontalAdvance(c));
+                width = qMax(width, metrics.horizontalAdvance(QStringLiteral("0x")) + 8 * digit +
+                                        2 * m_panels[i]->frameWidth() +
+                                        metrics.horizontalAdvance(u'x') + 2);
+            }
+            m_panels[i]->setFixedWidth(width);
             StatusBar1->addWidget(m_panels[i]);
         } else {
             StatusBar1->addWidget(m_panels[i], 1);

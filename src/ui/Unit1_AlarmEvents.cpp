@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
-#include <numeric>
 #include <utility>
 
 namespace {
@@ -48,15 +47,17 @@ void TForm1::BuildEventTable() {
     cream.setColor(QPalette::Base, Cream);
     EventTable->setPalette(cream);
     // The design's widths, in the 8-point font they are made for.
-    UseGridHeader(EventTable, {std::begin(EventColumnWidths), std::end(EventColumnWidths)});
-    const int columns =
-        std::accumulate(std::begin(EventColumnWidths), std::end(EventColumnWidths), 0);
+    const QList<int> widths{std::begin(EventColumnWidths), std::end(EventColumnWidths)};
+    UseGridHeader(EventTable, widths);
     // The columns fill the table exactly, with room for the vertical scroll bar that a
-    // long list brings, so no horizontal one is ever needed.
+    // long list brings, so no horizontal one is ever needed; a column whose texts need
+    // more than its design width in this font widens the table with it.
     EventTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     EventTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    EventTable->setFixedWidth(columns + 2 * EventTable->frameWidth() +
-                              EventTable->verticalScrollBar()->sizeHint().width());
+    KeepColumnsFitted(EventTable, widths, [this](int columns) {
+        EventTable->setFixedWidth(columns + 2 * EventTable->frameWidth() +
+                                  EventTable->verticalScrollBar()->sizeHint().width());
+    });
     EventTable->setItemDelegate(new GridCellDelegate(
         [this](int row, int column, bool selected) {
             return EventTableDrawCell(row + 1, column, selected);

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -131,15 +132,25 @@ int TForm1::ResultTextWidth(const RowResult& result) const {
 }
 
 void TForm1::FitResultColumn(int width) {
-    constexpr int Narrowest = 40;
     int spare = Table->viewport()->width();
     for (int c = 0; c < DeviceListModel::Mac; ++c)
         spare -= Table->columnWidth(c);
-    // The result takes what it needs of what the three columns can give up, no more.
-    const int result = qBound(60, width, qMax(60, spare - 3 * Narrowest));
+    // MAC, Cloud ID and name keep what their header and texts need; the result gets the
+    // width of its longest text. What is left is shared by the three; when nothing is left,
+    // the table scrolls sideways instead of cutting a column.
+    const QAbstractItemView* view = Table;
+    int needs[3] = {};
+    int needed = 0;
+    for (int c = DeviceListModel::Mac; c <= DeviceListModel::Name; ++c) {
+        int& need = needs[c - DeviceListModel::Mac];
+        need = qMax(Table->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+        needed += need;
+    }
+    const int result = qMax(60, width);
+    const int share = qMax(0, spare - result - needed) / 3;
     Table->setColumnWidth(DeviceListModel::Result, result);
     for (int c = DeviceListModel::Mac; c <= DeviceListModel::Name; ++c)
-        Table->setColumnWidth(c, qMax((spare - result) / 3, Narrowest));
+        Table->setColumnWidth(c, needs[c - DeviceListModel::Mac] + share);
 }
 
 void TForm1::KeepRunResults(const QList<FleetTarget>& targets, const QList<FleetResult>& results) {

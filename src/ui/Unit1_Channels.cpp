@@ -4,6 +4,7 @@
 #include "channels/NetLocalSearch.h"
 #include "discovery/DeviceList.h"
 #include "discovery/DeviceListModel.h"
+#include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "protocol/RetCode.h"
 #include "session/DeviceSession.h"
@@ -51,37 +52,37 @@ void TForm1::DVRChannelClick() {
     }
 
     BusyCursor();
-    ChannelTable table;
     try {
-        table = ReadChannelTable(*Session, channels);
-    } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
-        return;
-    }
-    Form4->SetDecodeDelays(table.decodeDelays);
-    Form4->SetChannelRows(table.rows);
-    ListCandidates();
-    Form4->setWindowTitle(QStringLiteral("Настройка цифровых каналов ") + Session->Host() + u':' +
-                          QString::number(Session->Port()));
-    Form4->DeviceType->setText(DeviceType->text());
-    Form4->Table->setCurrentCell(0, TForm4::Ip);
-    Form4->Channel = channels;
-    NormalCursor();
-    if (Form4->exec() != QDialog::Accepted || !SessionOpen())
-        return;
+        const ChannelTable table = ReadChannelTable(*Session, channels);
+        Form4->SetDecodeDelays(table.decodeDelays);
+        Form4->SetChannelRows(table.rows);
+        ListCandidates();
+        Form4->setWindowTitle(QStringLiteral("Настройка цифровых каналов ") + Session->Host() +
+                              u':' + QString::number(Session->Port()));
+        Form4->DeviceType->setText(DeviceType->text());
+        Form4->Table->setCurrentCell(0, TForm4::Ip);
+        Form4->Channel = channels;
+        NormalCursor();
+        // What the recorder sent that could not be read stays empty; the user is told where.
+        if (!table.problems.isEmpty())
+            prompts().Message(this, Prompts::Warning, table.problems.join(QStringLiteral("\r\n")));
+        if (Form4->exec() != QDialog::Accepted || !SessionOpen())
+            return;
 
-    BusyCursor();
-    const ChannelWrite write =
-        BuildChannelWrite(Form4->ChannelRows(), Form4->FirstDelay(), Form4->SynchTime->itemText(0),
-                          [] { QCoreApplication::processEvents(); });
-    try {
-        const QString ret = WriteChannelTable(*Session, write);
+        BusyCursor();
+        const ChannelWrite write = BuildChannelWrite(Form4->ChannelRows(), Form4->FirstDelay(),
+                                                     Form4->SynchTime->itemText(0),
+                                                     [] { QCoreApplication::processEvents(); });
+        const QList<ChannelRefusal> refused = WriteChannelTable(*Session, write);
         NormalCursor();
         LogStatusBar(QString());
-        if (IsSuccess(ret))
+        if (refused.isEmpty())
             LogStatusBar(ChannelSummaryText(write.configured, write.removed));
-        else if (!ret.isEmpty())
-            prompts().Message(this, Prompts::Error, RefusalText(ret));
+        else
+            prompts().Message(this, Prompts::Error, ChannelRefusalText(refused));
+    } catch (const InputError& e) {
+        // A cell that is no port or channel: nothing was sent, the session stays.
+        ShowFailure(e, FailureEffect::SessionStays);
     } catch (const std::exception& e) {
         ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
     }

@@ -121,9 +121,11 @@ void TForm1::UpdateFunction(int Source) {
             // Opened before the device is told to start, so that a file that cannot be read
             // does not leave it waiting for firmware.
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                ShowFailure(FileError(path, file.errorString()), FailureEffect::SessionStays,
-                            QStringLiteral("Не удалось прочитать файл"));
+            const bool opened = file.open(QIODevice::ReadOnly);
+            if (!opened || file.size() == 0) {
+                ShowFailure(
+                    FileError(path, opened ? QStringLiteral("файл пуст") : file.errorString()),
+                    FailureEffect::SessionStays, QStringLiteral("Не удалось прочитать файл"));
                 LogStatusBar(QString());
                 return;
             }
@@ -134,7 +136,16 @@ void TForm1::UpdateFunction(int Source) {
                     LogStatusBar(UploadStatusText(name, percent));
                 shown = percent;
             };
-            UploadFirmware(*Session, file, progress);
+            const QString refused = UploadFirmware(*Session, file, progress);
+            if (!refused.isEmpty()) {
+                // The device is left in the middle of its upgrade: the session ends.
+                Session->Disconnect();
+                NormalCursor();
+                LogStatusBar(QString());
+                prompts().Message(this, Prompts::Error,
+                                  QStringLiteral("Ошибка обмена!\r\n") + RefusalText(refused));
+                return;
+            }
         }
         const int result = AwaitUpgradeEnd(*Session, progress);
         Session->Disconnect();

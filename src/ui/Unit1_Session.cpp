@@ -219,8 +219,8 @@ void TForm1::IdTCPClientConnected() {
 void TForm1::IdTCPClientDisconnected() {
     TimerKeepAlive->stop();
     EndPtzHold();
-    StopVideoTask();
     StopAlarmEventTask();
+    StopVideoTask();
     NormalCursor();
     SetDefault(PageReset::All);
     m_sessionDevice = TableString(); // what the session read goes with it

@@ -40,24 +40,26 @@ void TForm1::GetSnapButtonClick() {
     BusyCursor();
     if (!SnapSizeStep())
         return;
-    Snapshot shot;
+    QString path;
     try {
-        shot = TakeSnapshot(*Session, Channel->currentIndex());
-    } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
-        return;
-    }
-    NormalCursor();
-    if (!shot.ret.isEmpty()) {
-        prompts().Message(this, Prompts::Error, RetText(ValueToInt(shot.ret)));
-        return;
-    }
-    const QString path =
-        DatedFileName(true, QStringLiteral("jpg"), HardWare->text(), CloudID->text());
-    try {
+        const Snapshot shot = TakeSnapshot(*Session, Channel->currentIndex());
+        NormalCursor();
+        if (!shot.ret.isEmpty()) {
+            prompts().Message(this, Prompts::Error, RefusalText(shot.ret));
+            return;
+        }
+        if (shot.jpeg.isEmpty()) {
+            prompts().Message(this, Prompts::Error, NoSnapshotText());
+            return;
+        }
+        path = DatedFileName(true, QStringLiteral("jpg"), HardWare->text(), CloudID->text());
         WriteFileAtomically(path, shot.jpeg);
     } catch (const FileError& e) {
         ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Не удалось записать файл"));
+        return;
+    } catch (const std::exception& e) {
+        // A broken exchange, or a refusal whose "Ret" is no number.
+        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
         return;
     }
     LogStatusBar(QStringLiteral("Файл снимка: ") + QFileInfo(path).fileName());

@@ -3,6 +3,7 @@
 #include "maintenance/AddressHelpers.h"
 #include "maintenance/WifiScan.h"
 #include "session/DeviceSession.h"
+#include "ui/GridCells.h"
 #include "ui/Prompts.h"
 #include "ui/Widgets.h"
 
@@ -43,9 +44,7 @@ QTableWidget* TForm1::BuildWifiTable() {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    const int widths[] = {201, 57, 32, 64, 34};
-    for (int c = 0; c < 5; ++c)
-        table->setColumnWidth(c, widths[c]);
+    KeepColumnsFitted(table, {201, 57, 32, 64, 34});
     QPalette palette = table->palette();
     palette.setColor(QPalette::Base, Cream);
     table->setPalette(palette);

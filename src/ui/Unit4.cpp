@@ -19,11 +19,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include <numeric>
 
 namespace {
 
@@ -50,8 +49,14 @@ public:
         switch (index.column()) {
         case TForm4::Ip:
         case TForm4::Port:
-        case TForm4::ChannelCol:
             InstallDigitKeyFilter(edit);
+            break;
+        case TForm4::ChannelCol:
+            // Only a camera channel, or nothing: "1." or "99999999999" never reaches the
+            // cell.
+            InstallDigitKeyFilter(edit);
+            edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("(?:%1)?").arg(ChannelNumberPattern())), edit));
             break;
         case TForm4::PassCol:
             edit->setEchoMode(QLineEdit::Password);
@@ -82,8 +87,10 @@ QTableWidget* Grid(const char* name, const QStringList& headers, const QList<int
     g->setHorizontalHeaderLabels(headers);
     g->verticalHeader()->hide();
     g->setWordWrap(false);
-    g->setMinimumWidth(std::accumulate(widths.begin(), widths.end(), 0) + 2 * g->frameWidth() +
-                       g->verticalScrollBar()->sizeHint().width());
+    KeepColumnsFitted(g, widths, [g](int total) {
+        g->setMinimumWidth(total + 2 * g->frameWidth() +
+                           g->verticalScrollBar()->sizeHint().width());
+    });
     return g;
 }
 
@@ -354,8 +361,9 @@ bool TForm4::TableKeyPasses(int column, QChar key) {
     switch (column) {
     case Ip:
     case Port:
-    case ChannelCol:
         return key.isDigit() || key == u'.' || key == u'\b';
+    case ChannelCol:
+        return key.isDigit() || key == u'\b';
     case UserCol:
     case PassCol:
         return true;

@@ -59,7 +59,7 @@ private slots:
         const ChannelWrite w = BuildChannelWrite(before.rows, "0", "OFF");
         QCOMPARE(w.configured, 3);
         QCOMPARE(w.removed, 5);
-        QCOMPARE(WriteChannelTable(s, w), QString("100"));
+        QVERIFY(WriteChannelTable(s, w).isEmpty());
         const QString dev = sim.device(nvr).label();
         const QString sent = LastJson(sim, dev, "NetWork.RemoteDeviceV3");
         QCOMPARE(sent.count("\"ConfName\" : \"Torvin_LQ\""), 3);
@@ -118,23 +118,94 @@ private slots:
         QCOMPARE(ChannelSummaryText(3, 5), QString("Настроено цифровых каналов: 3, удалено: 5"));
     }
 
-    // Only the last reply decides.
-    void lastReplyDecides_data() {
+    // Every reply is judged: each refused set is returned with its "Ret".
+    void everyReplyIsJudged_data() {
         QTest::addColumn<QString>("faults");
-        QTest::addColumn<QString>("ret");
+        QTest::addColumn<QList<ChannelRefusal>>("refused");
+        QTest::newRow("none") << "" << QList<ChannelRefusal>{};
         QTest::newRow("first refused") << "refuse=NetWork.RemoteDeviceV3:107"
-                                       << "100";
-        QTest::newRow("last refused") << "refuse=Media.DecodeParam:107"
-                                      << "107";
+                                       << QList<ChannelRefusal>{{"NetWork.RemoteDeviceV3", "107"}};
+        QTest::newRow("first and last refused")
+            << "refuse=NetWork.RemoteDeviceV3:107,refuse=Media.DecodeParam:102"
+            << QList<ChannelRefusal>{{"NetWork.RemoteDeviceV3", "107"},
+                                     {"Media.DecodeParam", "102"}};
     }
-    void lastReplyDecides() {
+    void everyReplyIsJudged() {
         QFETCH(QString, faults);
-        QFETCH(QString, ret);
+        QFETCH(QList<ChannelRefusal>, refused);
         DeviceSession s;
         Open(s, nvr);
         sim.device(nvr).setFaults(FaultsOf(faults));
         const ChannelTable t = ReadChannelTable(s, 8);
-        QCOMPARE(WriteChannelTable(s, BuildChannelWrite(t.rows, "0", "OFF")), ret);
+        QCOMPARE(WriteChannelTable(s, BuildChannelWrite(t.rows, "0", "OFF")), refused);
+    }
+
+    // Values the recorder garbled: the rest of the table is kept and each bad value is
+    // named with its place; no number overflows.
+    void badValuesAreNamedAndTheRestKept_data() {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("largest 32-bit")
+            << "2147483647"
+            << ""
+            << "channel 2, Channel: '2147483647' is not a camera channel";
+        QTest::newRow("not a number") << "\"x\""
+                                      << ""
+                                      << "channel 2, Channel: 'x' is not a camera channel";
+        QTest::newRow("negative") << "-5"
+                                  << ""
+                                  << "channel 2, Channel: '-5' is not a camera channel";
+        QTest::newRow("hexadecimal") << "\"0x10\""
+                                     << "17"
+                                     << "";
+    }
+    void badValuesAreNamedAndTheRestKept() {
+        QFETCH(QString, channel);
+        QFETCH(QString, shown);
+        QFETCH(QString, problem);
+        const QString camera = "{ \"ConnType\" : \"SINGLE\", \"Decoder\" : [ { \"Channel\" : %1, "
+                               "\"IPAddress\" : \"10.0.0.%2\", \"Port\" : 34567, \"UserName\" : "
+                               "\"admin\" } ], \"SynchResolution\" : true }";
+        QList<ChannelRow> rows(3);
+        QStringList problems;
+        FillRemoteDevices(rows,
+                          "\"NetWork.RemoteDeviceV3\" : [ " + camera.arg("0").arg(1) + ", " +
+                              camera.arg(channel).arg(2) + ", " + camera.arg("2").arg(3) + " ]",
+                          &problems);
+        QCOMPARE(problems, problem.isEmpty() ? QStringList() : QStringList{problem});
+        QCOMPARE(rows[0].channel, QString("1"));
+        QCOMPARE(rows[1].ip, QString("10.0.0.2"));
+        QCOMPARE(rows[1].channel, shown);
+        QCOMPARE(rows[2].channel, QString("3"));
+
+        problems.clear();
+        QCOMPARE(DecodeDelaysFrom("{ \"DecodeDeleyTime\" : [ 0, \"abc\", 300 ] }", &problems),
+                 QStringList({"0", "300"}));
+        QCOMPARE(problems, QStringList{"DecodeDeleyTime, item 2: 'abc' is not a delay"});
+    }
+
+    // The channel count as the recorder gives it: hexadecimal read as such, and a count no
+    // recorder has refused before anything is allocated for it.
+    void channelCount_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("decimal") << "8" << 8;
+        QTest::newRow("hexadecimal") << "0x10" << 16;
+        QTest::newRow("none") << "" << 0;
+        QTest::newRow("two billion") << "2000000000" << -1;
+        QTest::newRow("garbage") << "eight" << -1;
+    }
+    void channelCount() {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        if (count >= 0)
+            QCOMPARE(ChannelCount(text), count);
+        else
+            QVERIFY_THROWS_EXCEPTION(ConversionError, ChannelCount(text));
+        DeviceSession s;
+        Open(s, nvr);
+        QVERIFY_THROWS_EXCEPTION(ConversionError, ReadChannelTable(s, 2000000000));
     }
 
     void foundDevicesAreParsed_data() {

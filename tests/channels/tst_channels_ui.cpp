@@ -1,4 +1,5 @@
 // The digital channel editor in the window, against simulated recorders.
+#include "ColumnsWhole.h"
 #include "SessionFixture.h"
 #include "channels/ChannelTable.h"
 #include "protocol/RetText.h"
@@ -222,16 +223,62 @@ private slots:
         QVERIFY(d4.setSection("NetLocalSearch", search));
     }
 
+    // Every set is judged: a refused one is named with its code's text, whichever it is,
+    // and the success line does not appear.
+    void refusedSetIsShown_data() {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("first") << "NetWork.RemoteDeviceV3";
+        QTest::newRow("second") << "NetWork.DigTimeSyn";
+        QTest::newRow("last") << "Media.DecodeParam";
+    }
     void refusedSetIsShown() {
+        QFETCH(QString, section);
         FakePrompts prompts;
         TForm1 f;
         Open(f, other);
-        sim.device(other).setFaults(FaultsOf("refuse=Media.DecodeParam:107"));
+        sim.device(other).setFaults(FaultsOf("refuse=" + section + ":107"));
         f.LogStatusBar("before");
         WhenShown(f, [](TForm4& d) { QTest::mouseClick(d.ButtonOk, Qt::LeftButton); });
         QTest::mouseClick(f.DVRChannel, Qt::LeftButton);
-        QCOMPARE(prompts.Texts(), QStringList{RetText(107)});
+        QCOMPARE(prompts.Texts(), QStringList{"Set " + section + ": " + RetText(107)});
         QVERIFY(f.PanelText(TForm1::Panel::Message).isEmpty());
+        QVERIFY(f.SessionOpen());
+    }
+
+    // A Channel or port cell that is no number (a pasted row, a value the recorder sent):
+    // "Apply" names the channel and the value, sends nothing and keeps the session.
+    void badCellIsRefusedBeforeSending_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("1.") << int(TForm4::ChannelCol) << "1."
+                            << "Канал 2: неверный номер канала камеры: «1.»";
+        QTest::newRow(".") << int(TForm4::ChannelCol) << "."
+                           << "Канал 2: неверный номер канала камеры: «.»";
+        QTest::newRow("too large") << int(TForm4::ChannelCol) << "99999999999"
+                                   << "Канал 2: неверный номер канала камеры: «99999999999»";
+        QTest::newRow("port") << int(TForm4::Port) << "80."
+                              << "Канал 2: неверный номер порта: «80.»";
+    }
+    void badCellIsRefusedBeforeSending() {
+        QFETCH(int, column);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        FakePrompts prompts;
+        TForm1 f;
+        Open(f, other);
+        const QString dev = sim.device(other).label();
+        WhenShown(f, [&](TForm4& d) {
+            d.SetCandidates({{"192.168.0.31", "34567", "02:54:4c:00:00:1f", "a", "IPC", "1"}});
+            d.TableDragDrop(0, 1);
+            d.SetCell(column, 1, value);
+            QTest::mouseClick(d.ButtonOk, Qt::LeftButton);
+        });
+        const int before = RequestCount(sim, dev);
+        QTest::mouseClick(f.DVRChannel, Qt::LeftButton);
+        QCOMPARE(prompts.Texts(), QStringList{message});
+        QVERIFY(!Requests(sim, dev, before).join(' ').contains("1004"));
+        QVERIFY(f.SessionOpen());
     }
 
     // A recorder that offers no decode delays: the list shows its design text "150", which a
@@ -369,7 +416,7 @@ private slots:
         QTest::newRow("lists") << 6 << ""
                                << "1aO";
         QTest::newRow("camera channel") << 8 << "2"
-                                        << "b";
+                                        << "b.";
     }
     void keysPerColumn() {
         QFETCH(int, column);
@@ -411,6 +458,24 @@ private slots:
         QTest::keyClicks(editor(), "10a.0.0.9");
         QTest::keyClick(editor(), Qt::Key_Return);
         QTRY_COMPARE(d.Cell(TForm4::Ip, 1), QString("10.0.0.9"));
+
+        // The camera channel cell takes only a channel number, typed or pasted.
+        const QList<QPair<QString, QString>> channels = {
+            {"1.", "1"}, {".", ""}, {"99999999999", "999"}, {"0", ""}, {"1024", "1024"}};
+        for (const auto& [typed, kept] : channels) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            d.Table->setCurrentCell(1, TForm4::ChannelCol);
+            QTest::keyClick(d.Table, Qt::Key_F2);
+            QVERIFY(editor());
+            QTest::keyClick(editor(), Qt::Key_Backspace);
+            QTest::keyClicks(editor(), typed);
+            QCOMPARE(editor()->text(), kept);
+            editor()->selectAll();
+            editor()->insert(typed); // a paste meets the same rule
+            QCOMPARE(editor()->text(), kept);
+            QTest::keyClick(editor(), Qt::Key_Return);
+            QTRY_COMPARE(d.Cell(TForm4::ChannelCol, 1), kept);
+        }
     }
 
     // The list editors sit over their cell, show its value and write the one picked.
@@ -434,6 +499,17 @@ private slots:
         d.SetRow(1, ChannelRow());
         d.Table->setCurrentCell(1, TForm4::DelayCol);
         QVERIFY(!d.ComboBox3->isVisible());
+    }
+
+    // Headers and values show whole in this machine's fonts; no column below its design.
+    void columnsShowTheirTextsWhole() {
+        TForm4 d;
+        Prepare(d, 4);
+        d.AddAllClick();
+        d.show();
+        QTest::qWait(10); // the columns follow their texts once per turn of the loop
+        QCOMPARE(CutColumns(*d.Table, {29, 102, 60, 67, 68, 63, 62, 76, 60}), QStringList());
+        QCOMPARE(CutColumns(*d.FoundTable, {100, 61, 113, 113, 159, 45}), QStringList());
     }
 
     void movedRowsKeepTheirNumbers() {

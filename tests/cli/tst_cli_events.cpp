@@ -70,6 +70,28 @@ private slots:
         QCOMPARE(rows[7].toObject().value("IP address").toString(), QString());
     }
 
+    // A value the recorder garbled in one row: the table is still printed, the bad value
+    // left empty and named on stderr, and the status says the table is not whole.
+    void channelsWithAGarbledRow() {
+        devsim::Simulator own;
+        const int d = AddDevice(own, "nvr8,ip=127.0.0.104,tcp=0");
+        VERIFY_STARTS(own);
+        QString remote = own.device(d).section("NetWork.RemoteDeviceV3");
+        const qsizetype second = remote.indexOf("\"Channel\" : 0", remote.indexOf("IPAddress"));
+        QVERIFY(second > 0);
+        remote.replace(second, 13, "\"Channel\" : 2147483647");
+        QVERIFY(own.device(d).setSection("NetWork.RemoteDeviceV3", remote));
+        const Run r = Cli({"channels", Target(own, d), "--format", "json"});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, QString("torvin-lq-cli channels: channel 2, Channel: '2147483647' is not "
+                                "a camera channel\n"));
+        const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(rows.size(), 8);
+        QCOMPARE(rows[0].toObject().value("Channel").toString(), QString("1"));
+        QCOMPARE(rows[1].toObject().value("IP address").toString(), QString("192.168.0.12"));
+        QCOMPARE(rows[1].toObject().value("Channel").toString(), QString());
+    }
+
     void channelsOfACamera() {
         const Run r = Cli({"channels", Target(sim, camera)});
         QCOMPARE(r.status, 1);

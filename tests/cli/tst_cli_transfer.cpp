@@ -39,14 +39,33 @@ private slots:
         QCOMPARE(Chunks(sim, dev).mid(Chunks(sim, dev).size() - 4),
                  QStringList({"0 32768 0", "1 32768 0", "2 4464 0", "3 0 1"}));
 
+        // JSON: one line, with the members of every command's device line.
         const CliRun json =
             Cli({"upgrade", target, file, "--password", "pw", "--yes", "--format", "json"});
         QCOMPARE(json.status, 0);
+        QCOMPARE(json.out.count('\n'), 1);
+        QVERIFY(json.out.endsWith('\n'));
         const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
         QCOMPARE(o["result"].toInt(), 515);
+        QCOMPARE(o["ret"].toInt(), 515);
         QCOMPARE(o["text"].toString(), RetText(515));
         QCOMPARE(o["ok"].toBool(), true);
+        QCOMPARE(o["outcome"].toString(), QString("done"));
+        QCOMPARE(o["address"].toString(), dev);
+        QCOMPARE(o["port"].toInt(), int(sim.device(d).tcpPort()));
         QCOMPARE(o["bytes"].toInt(), 70000);
+        QVERIFY(o.contains("steps") && o.contains("ms"));
+    }
+
+    // An empty file: nothing reaches the device, and the command fails.
+    void emptyFirmwareFile() {
+        const QString file = dir.filePath("empty.bin");
+        WriteRandomFile(file, 0);
+        const int before = int(sim.log().entries(dev).size());
+        const CliRun r = Cli({"upgrade", target, file, "--password", "pw", "--yes"});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, "torvin-lq-cli upgrade: " + file + ": the file is empty\n");
+        QCOMPARE(int(sim.log().entries(dev).size()), before);
     }
 
     // Exit status 0 only when the device reports success.
@@ -56,7 +75,7 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("refused chunk") << "refuse-chunk=1:513"
                                        << ""
-                                       << "Error connecting";
+                                       << "the device refused the firmware: " + RetText(513);
         QTest::newRow("device reports failure")
             << "upgrade-reports=50:514,upgrade-interval=10" << RetText(514) + " (Ret 514)\n"
             << "";
@@ -66,7 +85,7 @@ private slots:
         QTest::newRow("device stops reporting")
             << "upgrade-reports=50:515,upgrade-interval=10,upgrade-stall=1"
             << ""
-            << "Read timed out.";
+            << "the device stopped reporting the upgrade: no report in 600 ms";
     }
     void upgradeThatFails() {
         QFETCH(QString, faults);

@@ -1,4 +1,5 @@
 // The Alarm page's event list and the PTZ page in the window, against simulated devices.
+#include "ColumnsWhole.h"
 #include "SessionFixture.h"
 #include "events/AlarmEvents.h"
 #include "protocol/RetText.h"
@@ -76,30 +77,28 @@ private slots:
         VERIFY_STARTS(sim);
     }
 
-    // The four columns have their design widths and fit the table: every header text is
-    // whole and no horizontal scroll bar appears.
+    // The four columns keep at least their design widths, widen as far as their header and
+    // values need in this machine's font, and fit the table: no horizontal scroll bar.
     void eventTableFitsItsPlace() {
         TForm1 f;
         f.show();
         ShowPage(f, f.TabSheet4);
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        const int widths[] = {117, 81, 44, 46};
+        const QList<int> widths = {117, 81, 44, 46};
+        QCOMPARE(CutColumns(*f.EventTable, widths), QStringList());
+        // A report's texts: the date shows to its last digit.
+        f.EventTable->setRowCount(1);
+        const QStringList cells = {"2026-12-13 17:36:47", "StorageLowSpace", "16", "Start"};
+        for (int c = 0; c < 4; ++c)
+            f.EventTable->setItem(0, c, new QTableWidgetItem(cells[c]));
+        QTest::qWait(10);
+        QCOMPARE(CutColumns(*f.EventTable, widths), QStringList());
         int sum = 0;
-        for (int c = 0; c < 4; ++c) {
-            QCOMPARE(f.EventTable->columnWidth(c), widths[c]);
-            sum += widths[c];
-        }
+        for (int c = 0; c < 4; ++c)
+            sum += f.EventTable->columnWidth(c);
         QVERIFY2(sum <= f.EventTable->viewport()->width(),
                  qPrintable(QString("%1 > %2").arg(sum).arg(f.EventTable->viewport()->width())));
         QVERIFY(!f.EventTable->horizontalScrollBar()->isVisible());
-        // Each header text is drawn whole.
-        auto* h = qobject_cast<GridHeader*>(f.EventTable->horizontalHeader());
-        QVERIFY(h);
-        for (int c = 0; c < 4; ++c) {
-            const QString text = f.EventTable->horizontalHeaderItem(c)->text();
-            QVERIFY2(h->TextWidth(text) <= widths[c],
-                     qPrintable(text + ": " + QString::number(h->TextWidth(text))));
-        }
         // Full of events, still no horizontal scroll bar.
         f.EventTable->setRowCount(200);
         QTest::qWait(10);

@@ -5,6 +5,7 @@
 #include "protocol/Packet.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -68,7 +69,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
 
         Seen seen;
-        UploadFirmware(s, file, seen.Progress());
+        QCOMPARE(UploadFirmware(s, file, seen.Progress()), QString());
         QCOMPARE(seen.uploaded, QList<int>({47, 94, 100}));
         QCOMPARE(Chunks(sim, "127.0.0.131"),
                  QStringList({"0 32768 0", "1 32768 0", "2 4464 0", "3 0 1"}));
@@ -81,16 +82,19 @@ private slots:
         QCOMPARE(seen.upgrading, QList<int>({10, 55, 100}));
     }
 
+    // A refused start or chunk comes back as the device's "Ret"; nothing more goes.
     void refusalsStopTheUpload_data() {
         QTest::addColumn<QString>("faults");
         QTest::addColumn<QStringList>("chunks");
-        QTest::newRow("start") << "refuse=OPSystemUpgrade:512" << QStringList();
+        QTest::addColumn<QString>("ret");
+        QTest::newRow("start") << "refuse=OPSystemUpgrade:512" << QStringList() << "512";
         QTest::newRow("second chunk")
-            << "refuse-chunk=1:513" << QStringList{"0 32768 0", "1 32768 0"};
+            << "refuse-chunk=1:513" << QStringList{"0 32768 0", "1 32768 0"} << "513";
     }
     void refusalsStopTheUpload() {
         QFETCH(QString, faults);
         QFETCH(QStringList, chunks);
+        QFETCH(QString, ret);
         devsim::Simulator sim;
         const int d = AddDevice(sim, "camera,ip=127.0.0.132,tcp=0");
         sim.device(d).setFaults(FaultsOf(faults));
@@ -100,13 +104,23 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         DeviceSession s;
         QVERIFY(OpenDeviceSession(s, sim, d));
-        try {
-            UploadFirmware(s, file, {});
-            QFAIL("a refused upload went on");
-        } catch (const ExchangeError& e) {
-            QCOMPARE(e.message(), QString("Error connecting"));
-        }
+        QCOMPARE(UploadFirmware(s, file, {}), ret);
         QCOMPARE(Chunks(sim, "127.0.0.132"), chunks);
+    }
+
+    // An empty file is no firmware: the device is not told to start.
+    void emptyFileIsRefusedBeforeAnythingGoes() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.135,tcp=0");
+        VERIFY_STARTS(sim);
+        QByteArray bytes;
+        QBuffer file(&bytes);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        DeviceSession s;
+        QVERIFY(OpenDeviceSession(s, sim, d));
+        const int before = RequestCount(sim, "127.0.0.135");
+        QVERIFY_THROWS_EXCEPTION(FileError, UploadFirmware(s, file, {}));
+        QCOMPARE(RequestCount(sim, "127.0.0.135"), before);
     }
 
     void deviceThatStopsReportingTimesOut() {
@@ -121,15 +135,43 @@ private slots:
         DeviceSession s;
         QVERIFY(OpenDeviceSession(s, sim, d, 500));
         Seen seen;
-        UploadFirmware(s, file, {});
+        QCOMPARE(UploadFirmware(s, file, {}), QString());
         try {
             AwaitUpgradeEnd(s, seen.Progress(true));
             QFAIL("a silent device ended the wait");
-        } catch (const ExchangeError& e) {
-            QCOMPARE(e.message(), QString("Read timed out."));
+        } catch (const UpgradeReportsStopped& e) {
+            QCOMPARE(e.message(),
+                     QString("the device stopped reporting the upgrade: no report in 500 ms"));
+            QCOMPARE(e.UserDetail(), QString("Устройство перестало сообщать о ходе обновления"));
         }
         QCOMPARE(seen.upgrading, QList<int>({10, 20}));
         QVERIFY(seen.pumped > 2); // the caller's events ran while it waited
+    }
+
+    // Packets that are not reports keep coming after the last report: they do not keep the
+    // wait alive, which ends one time-out after that report.
+    void strayPacketsDoNotExtendTheWait() {
+        QList<LoopbackPeer::Step> steps{LoopbackPeer::Send(Report(1524, R"({ "Ret" : 10 })"))};
+        for (int i = 0; i < 40; ++i) {
+            steps << LoopbackPeer::Pause(100)
+                  << LoopbackPeer::Send(Report(1504, R"({ "Name" : "AlarmInfo", "Ret" : 100 })"));
+        }
+        LoopbackPeer peer(steps);
+        DeviceSession s;
+        QVERIFY_THROWS_NO_EXCEPTION(s.Connect("127.0.0.1", peer.port(), 3000, 500));
+        Seen seen;
+        QElapsedTimer took;
+        took.start();
+        int strays = 0;
+        try {
+            AwaitUpgradeEnd(s, seen.Progress(true));
+            QFAIL("stray packets ended the wait");
+        } catch (const UpgradeReportsStopped& e) {
+            strays = e.strayPackets();
+        }
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(strays >= 2, qPrintable(QString::number(strays)));
+        QCOMPARE(seen.upgrading, QList<int>({10}));
     }
 
     // Only 1524 reports count and a result code stays once it came. A report that was in

@@ -207,6 +207,33 @@ private slots:
         QCOMPARE(Renumber::PlanRefusal(p), refusal);
     }
 
+    // A mask or gateway left empty (a row added by hand) or no address: refused before
+    // anything is sent, with the field named.
+    void renumberPlanNamesTheField_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("gateway");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Не указана маска (поле Submask пусто)";
+        QTest::newRow("gateway empty") << "255.255.255.0"
+                                       << ""
+                                       << "Не указан шлюз (поле GateWay пусто)";
+        QTest::newRow("mask no address") << "255.255"
+                                         << "192.168.1.1"
+                                         << "Неверная маска: «255.255»";
+        QTest::newRow("gateway no address") << "255.255.255.0"
+                                            << "gw"
+                                            << "Неверный шлюз: «gw»";
+    }
+    void renumberPlanNamesTheField() {
+        QFETCH(QString, mask);
+        QFETCH(QString, gateway);
+        QFETCH(QString, refusal);
+        QCOMPARE(Renumber::PlanRefusal(Renumber::MakePlan("192.168.1.100", mask, gateway, 3, 0)),
+                 refusal);
+    }
+
     void renumberQuestionAndText() {
         const Renumber::Plan p =
             Renumber::MakePlan("192.168.1.100", "255.255.255.0", "192.168.1.1", 4, 1);

@@ -1,22 +1,29 @@
 // The window's firmware upgrade, log and settings files, Wi-Fi scan and address helpers.
+#include "ColumnsWhole.h"
 #include "SessionFixture.h"
 
 #include "MaintenanceFixture.h"
 #include "protocol/Clock.h"
 #include "protocol/Exchange.h"
+#include "protocol/RetText.h"
 #include "session/DeviceSession.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <thread>
 
 namespace {
 
@@ -138,7 +145,7 @@ private slots:
         fake.questionAnswers << 0; // Yes
         QTest::mouseClick(f.LocalUpgradeButton, Qt::LeftButton);
         QCOMPARE(Chunks(sim, "127.0.0.142"), QStringList({"0 32768 0", "1 32768 0"}));
-        QCOMPARE(fake.Texts().mid(2), QStringList({question, "Ошибка обмена!"}));
+        QCOMPARE(fake.Texts().mid(2), QStringList({question, "Ошибка обмена!\r\n" + RetText(513)}));
         QVERIFY(!f.SessionOpen());
         QCOMPARE(ReadTimeout(f.IdTCPClient), 3000);
         QCOMPARE(f.Session->State(), SessionState::Idle);
@@ -235,6 +242,61 @@ private slots:
         QVERIFY(f.AutorenumButton->isEnabled() == enabledBefore.contains("AutorenumButton"));
         QVERIFY(!f.RebootButton->isEnabled());
         QVERIFY(!f.SaveParamButton->isEnabled());
+    }
+
+    // A click on another page's tab while the upgrade waits for the device's reports: the
+    // page loads nothing on the connection the reports come on, the window answers
+    // meanwhile (its accessibility tree among it), and the upgrade ends as the device says.
+    void tabClickWhileTheUpgradeWaitsForReports() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.148,tcp=0");
+        sim.device(d).setFaults(FaultsOf("upgrade-reports=10:55:100:515,upgrade-interval=400"));
+        VERIFY_STARTS(sim);
+        FakePrompts fake;
+        TForm1 f;
+        OpenSession(f, sim, d, f.TabSheet1);
+        QTabBar* tabs = f.PageControl1->tabBar();
+        const int camera = f.PageControl1->indexOf(f.TabSheet2);
+        int pageRequests = -1;
+        qint64 answeredAfterMs = -1;
+        QString accessibleText;
+        QElapsedTimer sent;
+        auto* watch = new QTimer(&f);
+        watch->setInterval(20);
+        QObject::connect(watch, &QTimer::timeout, &f, [&] {
+            if (f.PanelText(3) != "Обновление: 10%")
+                return;
+            watch->stop();
+            const int before = RequestCount(sim, "127.0.0.148");
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(camera).center());
+            pageRequests = RequestCount(sim, "127.0.0.148") - before;
+            // What an assistive technology asks comes in from another thread, as the
+            // accessibility bridge's requests do: it is answered while the wait goes on.
+            sent.start();
+            std::thread asker([&] {
+                QMetaObject::invokeMethod(
+                    &f,
+                    [&] {
+                        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(
+                            f.findChild<QLabel*>("StatusBar1Panel3"));
+                        accessibleText = panel ? panel->text(QAccessible::Name) : QString();
+                        answeredAfterMs = sent.elapsed();
+                    },
+                    Qt::QueuedConnection);
+            });
+            asker.join();
+        });
+        watch->start();
+        fake.fileAnswers << Firmware(1000);
+        QTest::mouseClick(f.LocalUpgradeButton, Qt::LeftButton);
+        QCOMPARE(f.PanelText(3), QString("Обновление выполнено успешно"));
+        QCOMPARE(fake.Texts(), QStringList());
+        QCOMPARE(pageRequests, 0);
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+        qInfo("a request from another thread was answered after %lld ms", answeredAfterMs);
+        QVERIFY2(answeredAfterMs >= 0 && answeredAfterMs < 1000,
+                 qPrintable(QString::number(answeredAfterMs)));
+        QVERIFY2(accessibleText.startsWith("Обновление: "), qPrintable(accessibleText));
     }
 
     void onlineUpgrade() {
@@ -362,6 +424,9 @@ private slots:
         QTest::newRow("firmware upload") << "LocalUpgradeButton"
                                          << "missing.bin"
                                          << "" << read << "missing.bin";
+        QTest::newRow("empty firmware") << "LocalUpgradeButton"
+                                        << "empty.bin"
+                                        << "" << read << "empty.bin";
     }
     void localFileFailuresKeepTheSession() {
         QFETCH(QString, button);
@@ -380,6 +445,8 @@ private slots:
             QVERIFY(folder.mkdir(blocked));
         if (!chosen.isEmpty())
             fake.fileAnswers << folder.filePath(chosen);
+        if (chosen == "empty.bin")
+            WriteRandomFile(folder.filePath(chosen), 0);
 
         QTest::mouseClick(f.findChild<QPushButton*>(button), Qt::LeftButton);
         const QStringList texts = fake.Texts();
@@ -415,6 +482,8 @@ private slots:
         QCOMPARE(f.WifiTable->rowCount(), 3);
         QCOMPARE(f.WifiTable->item(2, 0)->text(), QString("Guest"));
         QCOMPARE(f.WifiTable->item(0, 1)->text(), QString("-41"));
+        QTest::qWait(10); // the columns follow their texts once per turn of the loop
+        QCOMPARE(CutColumns(*f.WifiTable, {201, 57, 32, 64, 34}), QStringList());
         QVERIFY(f.Memo2->toPlainText().contains("\"SSID\" : \"Warehouse 2\""));
         // A reply without a number of access points leaves the table as it was.
         QVERIFY(sim.device(d).setSection("WifiAP", R"({ "WifiAP" : [ ] })", devsim::Store::Info));

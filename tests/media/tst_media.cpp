@@ -10,6 +10,7 @@
 #include "media/MonitorConnection.h"
 #include "media/VideoDecoder.h"
 #include "media/VideoShared.h"
+#include "media/VideoTSyncThread.h"
 #include "media/ZoomPan.h"
 #include "protocol/Errors.h"
 #include "protocol/PasswordHash.h"
@@ -305,6 +306,40 @@ private slots:
             QCOMPARE(e.path(), dir.filePath("no/such/folder/p.jpg"));
         }
         QCOMPARE(error, QString("File not create"));
+    }
+
+    // A photo that cannot be saved (here: no folder to save it in) fails once, is said
+    // once, and is not tried again on the pictures that follow.
+    void failedPhotoIsReportedOnceAndDropped() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.78,tcp=0");
+        VERIFY_STARTS(sim);
+        QTemporaryDir dir;
+        const QByteArray home = qgetenv("TORVIN_LQ_HOME");
+        qputenv("TORVIN_LQ_HOME", dir.filePath("no/such/folder").toLocal8Bit());
+        auto shared = std::make_shared<VideoShared>();
+        VideoTSyncThread t;
+        t.Host = sim.device(d).address().toString();
+        t.Port = sim.device(d).tcpPort();
+        t.User = "admin";
+        t.Pass = PasswordHash("");
+        t.Shared = shared;
+        t.SetStream("Main", 0);
+        QStringList failed; // queued to this thread
+        connect(&t, &VideoTSyncThread::photoFailed, this,
+                [&failed](const QString& text) { failed << text; });
+        t.start();
+        QTRY_VERIFY_WITH_TIMEOUT(shared->FrameCount.load() > 0, 10000);
+        shared->PhotoRequested = true;
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
+        const int seen = shared->FrameCount.load();
+        QTRY_VERIFY_WITH_TIMEOUT(shared->FrameCount.load() >= seen + 10, 10000);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0], QString("File not create"));
+        QVERIFY(!shared->PhotoRequested);
+        t.requestInterruption();
+        QVERIFY(t.wait(5000));
+        qputenv("TORVIN_LQ_HOME", home);
     }
 
     void statisticsTick() {

@@ -120,6 +120,21 @@ private slots:
         QVERIFY2(r.err.contains("Login error"), qPrintable(r.err));
         QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value("frames").toInt(), 0);
         QCOMPARE(Cli({"focus", Target(sim, d), "--stream", "third"}).status, 2);
+
+        // A stream that never decodes: no picture is a failure, named with the device.
+        const QString junk = dir.filePath("junk.h264");
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64 * 1024, '\x5a'));
+        f.close();
+        devsim::Simulator other;
+        const int g = AddDevice(other, "camera,ip=127.0.0.98,tcp=0,videofile=" + junk);
+        VERIFY_STARTS(other);
+        const CliRun none = Cli({"focus", Target(other, g), "--seconds", "1"});
+        QCOMPARE(none.status, 1);
+        QVERIFY2(none.err.contains("torvin-lq-cli focus: " + Target(other, g) +
+                                   ": no picture decoded in 1 s of video\n"),
+                 qPrintable(none.err));
         QCOMPARE(Cli({"focus"}).status, 2);
     }
 

@@ -78,6 +78,36 @@ private slots:
         QVERIFY(fake.opened.isEmpty());
     }
 
+    // Replies that hold no picture: nothing is saved or opened, and the user is told. A
+    // refusal whose "Ret" is no number is a garbled reply: the window goes on.
+    void snapshotWithoutAPicture_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("sessionStays");
+        QTest::newRow("no payload") << "empty-reply=OPSNAP"
+                                    << "Устройство не прислало снимок" << true;
+        QTest::newRow("Ret no number") << "ret-text=OPSNAP:abc"
+                                       << "Ошибка обмена" << false;
+    }
+    void snapshotWithoutAPicture() {
+        QFETCH(QString, fault);
+        QFETCH(QString, shown);
+        QFETCH(bool, sessionStays);
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.103,tcp=0");
+        VERIFY_STARTS(sim);
+        sim.device(d).setFaults(FaultsOf(fault));
+        FakePrompts fake;
+        TForm1 f;
+        OpenSession(f, sim, d, f.TabSheet1);
+        const int files = int(QDir(home.path()).entryList({"*.jpg"}).size());
+        QTest::mouseClick(f.GetSnapButton, Qt::LeftButton);
+        QCOMPARE(fake.Texts(), QStringList{shown});
+        QCOMPARE(QDir(home.path()).entryList({"*.jpg"}).size(), files);
+        QVERIFY(fake.opened.isEmpty());
+        QCOMPARE(f.SessionOpen(), sessionStays);
+    }
+
     void webSnapAndRtspAddresses() {
         devsim::Simulator sim;
         const int d = AddDevice(sim, "nvr4,ip=127.0.0.103,tcp=0");

@@ -3,6 +3,7 @@
 // sessions, an H.265 stream is found, and a dropped connection ends the thread.
 #include "../session/SessionFixture.h"
 #include "MediaSource.h"
+#include "events/AlarmEvents.h"
 #include "media/VideoTSyncThread.h"
 #include "ui/StopWorker.h"
 #include "ui/VideoWidgets.h"
@@ -188,6 +189,21 @@ private slots:
         DoubleClick(f);
         QVERIFY(!f.SessionOpen());
         QVERIFY(!f.VideoThread && !f.VideoPanel);
+    }
+
+    // Closing the session stops the alarm listener first, then the video.
+    void disconnectStopsTheAlarmListenerBeforeTheVideo() {
+        OPEN_RIG(r, "camera,ip=127.0.0.74,tcp=0");
+        StartVideo(f);
+        f.EventEnButtonClick();
+        QVERIFY(f.AlarmThread);
+        QStringList ended;
+        connect(f.AlarmThread, &QObject::destroyed, this, [&ended] { ended << "alarm"; });
+        connect(f.VideoThread, &QObject::destroyed, this, [&ended] { ended << "video"; });
+        DoubleClick(f);
+        QVERIFY(!f.SessionOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 5000);
+        QCOMPARE(ended, QStringList({"alarm", "video"}));
     }
 
     void h265StreamIsFoundAfterTheFirstFailure() {

@@ -208,10 +208,15 @@ private slots:
         f.StartIP->setText("10.78.0.14");
         f.GateWay->setText("0.0.0.0");
         f.AutorenumButtonClick();
+        // A row added by hand shows no mask and no gateway.
+        f.Submask->setText("");
+        f.GateWay->setText("");
+        f.AutorenumButtonClick();
         f.CancelAllClick();
         f.AutorenumButtonClick();
-        QCOMPARE(fake.Texts(), QStringList({"IP выходит за диапазон", "Отсутсвует маска или шлюз",
-                                            "Устройство не выбрано"}));
+        QCOMPARE(fake.Texts(),
+                 QStringList({"IP выходит за диапазон", "Отсутсвует маска или шлюз",
+                              "Не указана маска (поле Submask пусто)", "Устройство не выбрано"}));
         for (int i = 11; i <= 13; ++i)
             QCOMPARE(AddressChanges(sim, "10.78.0." + QString::number(i)), 0);
     }

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -222,6 +224,26 @@ private slots:
                  QStringList({"failed " + RetText(107), "failed " + RetText(106),
                               "ok Пароль успешно изменен"}));
         QCOMPARE(f.TableStrings->ResultOf(0)->ret, std::optional<qint32>(107));
+
+        // In a narrow window no column is cut below its header or its texts, and the longest
+        // result shows whole: the table scrolls sideways instead.
+        f.resize(640, f.height());
+        QTest::qWait(50); // the columns are fitted once the window is laid out
+        const QAbstractItemView* view = f.Table;
+        for (int c = DeviceListModel::Mac; c <= DeviceListModel::Name; ++c) {
+            const int need =
+                qMax(f.Table->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+            QVERIFY2(
+                f.Table->columnWidth(c) >= need,
+                qPrintable(
+                    QString("column %1: %2 < %3").arg(c).arg(f.Table->columnWidth(c)).arg(need)));
+        }
+        int longest = 0;
+        for (int r = 0; r < f.TableStrings->Count(); ++r)
+            longest = qMax(longest, f.Table->fontMetrics().horizontalAdvance(
+                                        DeviceListModel::ResultText(*f.TableStrings->ResultOf(r))));
+        QVERIFY(f.Table->columnWidth(DeviceListModel::Result) > longest);
+        QVERIFY(f.Table->horizontalScrollBar()->maximum() > 0);
     }
 
     // Twenty devices, one of which answers the change but keeps its old password: the run

@@ -6,7 +6,11 @@
 #include "ui/Unit2.h"
 #include "ui/Widgets.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -14,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -331,8 +336,16 @@ private slots:
         form.resize(1300, 700);
         QCoreApplication::processEvents();
         QVERIFY(form.Table->columnWidth(DeviceListModel::Result) >= result);
-        QCOMPARE(form.Table->columnWidth(5), form.Table->columnWidth(4));
-        QCOMPARE(form.Table->columnWidth(6), form.Table->columnWidth(4));
+        // Each of the three keeps what its texts need and gets the same share of the rest.
+        const QAbstractItemView* view = form.Table;
+        const auto extra = [&](int c) {
+            return form.Table->columnWidth(c) -
+                   qMax(form.Table->horizontalHeader()->sectionSizeHint(c),
+                        view->sizeHintForColumn(c));
+        };
+        QVERIFY(extra(4) >= 0);
+        QCOMPARE(extra(5), extra(4));
+        QCOMPARE(extra(6), extra(4));
         QVERIFY(form.Table->columnWidth(4) < w);
         form.TableStrings->ClearResults();
         QVERIFY(form.Table->isColumnHidden(DeviceListModel::Result));
@@ -349,6 +362,52 @@ private slots:
         QTest::mouseClick(form.OpenDirButton, Qt::LeftButton);
         form.GoHomeClick();
         QCOMPARE(fake.opened, QStringList({home.path(), QString::fromLatin1(HomePageUrl)}));
+    }
+
+    // Status panel 1 shows a whole session id, its last digit clear of the edge.
+    void sessionIdPanelShowsTheWholeId() {
+        TForm1 f;
+        f.show();
+        auto* panel = f.findChild<QLabel*>("StatusBar1Panel1");
+        QVERIFY(panel);
+        for (const char* id : {"0x00000000", "0xFFFFFFFF", "0x8D8D8D8D"}) {
+            f.SetPanelText(TForm1::Panel::SessionId, id);
+            QVERIFY2(panel->sizeHint().width() <= panel->width(),
+                     qPrintable(QString("%1: %2 > %3")
+                                    .arg(id)
+                                    .arg(panel->sizeHint().width())
+                                    .arg(panel->width())));
+        }
+        QVERIFY(panel->width() >= 80);
+    }
+
+    // The bulk password question, as the real message box shows it: no caption of its own.
+    void bulkPasswordQuestionHasAnEmptyCaption() {
+        TForm1 f;
+        f.show();
+        f.TableStrings->Append(TableString{}, DeviceRow{"127.0.0.250", "9", "", "", "Cam1"});
+        f.TableStrings->SetAllChecked(true);
+        f.Password->setText("old");
+        f.NewPassword->setText("new");
+        QString caption = "(not shown)";
+        QString text;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            caption = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == "Cancel")
+                    b->click();
+        });
+        answer.start();
+        QTest::mouseClick(f.ChangePassButton, Qt::LeftButton);
+        QCOMPARE(text, QString("Сменить пароль 1 устройств?"));
+        QCOMPARE(caption, QString());
     }
 };
 

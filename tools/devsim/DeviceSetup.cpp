@@ -235,6 +235,13 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
             ok = value.isEmpty() || ToInt(value, 0, 0x7FFFFFFF, faults.foreignReplyRet);
         } else if (key == QLatin1String("keep") && !value.isEmpty()) {
             faults.keep.insert(value);
+        } else if (key == QLatin1String("empty-reply") && !value.isEmpty()) {
+            faults.emptyReply.insert(value);
+        } else if (key == QLatin1String("ret-text")) {
+            const qsizetype colon = value.lastIndexOf(u':');
+            ok = colon > 0;
+            if (ok)
+                faults.retText.insert(value.left(colon), value.mid(colon + 1));
         } else if (key == QLatin1String("stay-down")) {
             faults.stayDown = true;
         } else if (key == QLatin1String("drop-first")) {

@@ -84,8 +84,10 @@ struct Faults {
     // keeps the old password, a clock setting that leaves the clock); reads of that name
     // are answered as usual.
     QSet<QString> keep;
-    bool stayDown = false; // a rebooted device never comes back
-    int dropFirst = 0;     // the first N TCP connections are closed at their first request
+    QSet<QString> emptyReply;        // answered with a header alone, no payload
+    QHash<QString, QString> retText; // answered with a "Ret" that is this text, not a number
+    bool stayDown = false;           // a rebooted device never comes back
+    int dropFirst = 0; // the first N TCP connections are closed at their first request
 
     bool isSilent(const QString& name) const { return silentAll || silent.contains(name); }
 };
@@ -94,8 +96,8 @@ struct Faults {
 // "drop-after=3", "delay=500", "unrelated", "wrong-version=extra|reply", "silent",
 // "silent=KeepAlive", "flood=General.Location", "garbage=SystemInfo", "flood-ms=50",
 // "trickle=SystemInfo", "trickle-ms=100", "foreign-reply" or "foreign-reply=106",
-// "keep=ChangePassword", "stay-down", "drop-first=1", and the upgrade's switches
-// (ParseUpgradeSwitch). Adds to `faults`.
+// "keep=ChangePassword", "empty-reply=OPSNAP", "ret-text=OPSNAP:abc", "stay-down", "drop-first=1",
+// and the upgrade's switches (ParseUpgradeSwitch). Adds to `faults`.
 bool ParseFaults(const QString& text, Faults& faults, QString* error);
 
 } // namespace devsim

@@ -132,6 +132,20 @@ Answer SimDevice::handleTcp(const Request& r) {
         a.note = QStringLiteral("kept by a fault switch");
         return a;
     }
+    if (m_faults.emptyReply.contains(name)) {
+        Answer a = reply(r, name, RetOk, r.session);
+        a.payload.clear();
+        a.note = QStringLiteral("no payload by a fault switch");
+        return a;
+    }
+    if (m_faults.retText.contains(name)) {
+        Answer a = reply(r, name, RetOk, r.session);
+        JValue body = Head(name, RetOk, r.session);
+        body.set(QStringLiteral("Ret"), JValue::String(m_faults.retText.value(name)));
+        a.payload = Payload(body);
+        a.note = QStringLiteral("a \"Ret\" that is no number, by a fault switch");
+        return a;
+    }
     if (m_faults.refuse.contains(name)) {
         const int code = m_faults.refuse.value(name);
         // These two codes mean "done, but restart me": the value is kept all the same.

@@ -70,6 +70,8 @@ upload, and the Wi-Fi scan.
       refuse-chunk=N:RET   refuse firmware chunk N (from 0) with this "Ret"
       keep=NAME            answer requests named NAME with "Ret" 100 but do nothing
                            (keep=ChangePassword keeps the old password)
+      empty-reply=NAME     answer requests named NAME with a header and no payload
+      ret-text=NAME:TEXT   answer requests named NAME with the "Ret" "TEXT" (no number)
       stay-down            a rebooted device never comes back
       drop-first=N         close each of the first N TCP connections at its first request
   --log FILE       write every request as one JSON line to FILE

@@ -1,3 +1,4 @@
+#include "ui/GuardedApplication.h"
 #include "ui/TerminationSignals.h"
 #include "ui/Unit1.h"
 
@@ -7,7 +8,7 @@
 int main(int argc, char* argv[]) {
     // The video panel is a native window; its siblings need not be.
     QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Torvin_LQ"));
     // Ties the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("torvin-lq"));
