@@ -79,16 +79,6 @@ bool ReadTemplateOption(const CliCall& call, std::shared_ptr<const SettingsTempl
     return true;
 }
 
-QStringList NotApplicableLines(const QJsonArray& items) {
-    QStringList lines;
-    for (const QJsonValue& v : items) {
-        const QJsonObject o = v.toObject();
-        lines << QStringLiteral("not applicable: ") + o.value("section").toString() +
-                     (o.contains("key") ? u' ' + o.value("key").toString() : QString());
-    }
-    return lines;
-}
-
 // The rows of an audit, an apply and an apply without --yes.
 class TemplateRows {
 public:

@@ -152,3 +152,13 @@ QStringList DifferenceLines(const QJsonArray& differences) {
     }
     return lines;
 }
+
+QStringList NotApplicableLines(const QJsonArray& items) {
+    QStringList lines;
+    for (const QJsonValue& v : items) {
+        const QJsonObject o = v.toObject();
+        lines << QStringLiteral("not applicable: ") + o.value("section").toString() +
+                     (o.contains("key") ? u' ' + o.value("key").toString() : QString());
+    }
+    return lines;
+}

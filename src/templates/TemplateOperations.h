@@ -29,3 +29,5 @@ QJsonArray DifferencesJson(const QList<TemplateDifference>& differences);
 QString DifferText(qsizetype count);
 // "Section key: device -> template", one per line.
 QStringList DifferenceLines(const QJsonArray& differences);
+// "not applicable: Section" or "not applicable: Section key", one per item.
+QStringList NotApplicableLines(const QJsonArray& items);
