@@ -7,6 +7,7 @@
 //
 // Before it starts, the camera "Yard" is made to differ in two keys of its picture
 // settings, as if someone had changed them on site.
+#include "Shots.h"
 #include "discovery/DeviceListModel.h"
 #include "protocol/JsonText.h"
 #include "session/DeviceSession.h"
@@ -31,11 +32,7 @@ int Fail(const QString& text) {
 }
 
 bool Save(QWidget& widget, const QString& path) {
-    QTest::qWait(300); // let the last repaints land
-    if (!widget.grab().save(path))
-        return false;
-    printf("template-shots: %s\n", qPrintable(path));
-    return true;
+    return SaveShot(widget, path, "template-shots");
 }
 
 // Answers the file dialogs with one file, shows each box, pictures it and closes it.
@@ -83,13 +80,6 @@ private:
     QDir m_out;
     QString m_file;
 };
-
-int RowNamed(const DeviceListModel& list, const QString& name) {
-    for (int r = 0; r < list.Count(); ++r)
-        if (list.Cells(r).name == name)
-            return r;
-    return -1;
-}
 
 void DoubleClickCell(TForm1& form, int row, int column) {
     const QRect cell = form.Table->visualRect(form.Table->model()->index(row, column));
