@@ -87,8 +87,11 @@ public:
 
     void Row(const FleetTarget& target, const FleetResult& r) {
         if (m_json) {
-            m_out << QJsonDocument(FleetResultJson(target, r)).toJson(QJsonDocument::Compact)
-                  << '\n';
+            QJsonObject o = FleetResultJson(target, r);
+            // A device that could not be read has none, and says so by "ok" and its text.
+            if (!o.contains(QStringLiteral("differences")))
+                o.insert(QStringLiteral("differences"), QJsonArray());
+            m_out << QJsonDocument(o).toJson(QJsonDocument::Compact) << '\n';
             m_out.flush();
             return;
         }

@@ -270,9 +270,15 @@ private slots:
         VERIFY_STARTS(sim);
         const QString file = dir.filePath("camera.json");
         QCOMPARE(Cli({"template", "capture", Target(sim, cam), file}).status, 0);
-        const CliRun r = Cli({"audit", "--template", file, Target(sim, nvr), "--format", "json"});
+        // With a device nobody answers for: its line says it could not be read.
+        const CliRun r = Cli(
+            {"audit", "--template", file, Target(sim, nvr), "127.0.0.199:9", "--format", "json"});
+        QCOMPARE(r.status, 3);
         const QList<QJsonObject> lines = Objects(r.out);
-        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(!lines[1]["ok"].toBool());
+        QCOMPARE(lines[1]["outcome"].toString(), QString("no-answer"));
+        QCOMPARE(lines[1]["differences"].toArray(), QJsonArray());
         QCOMPARE(lines[0]["kind"].toString(), QString("recorder"));
         QStringList sections;
         for (const QJsonValue& v : lines[0]["notApplicable"].toArray())
