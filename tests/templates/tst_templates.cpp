@@ -207,8 +207,11 @@ private slots:
                  qPrintable(dry.out));
         QVERIFY(Sets(sim, Ip(sim, b)).isEmpty());
 
-        const CliRun apply = Cli({"apply", "--template", file, Target(sim, a), Target(sim, b),
-                                  "--yes", "--format", "json"});
+        const QString journal = dir.filePath("apply.jsonl");
+        const QString report = dir.filePath("apply.csv");
+        const CliRun apply =
+            Cli({"apply", "--template", file, Target(sim, a), Target(sim, b), "--yes", "--format",
+                 "json", "--parallel", "2", "--journal", journal, "--report", report});
         QCOMPARE(apply.status, 0);
         lines = Objects(apply.out);
         QCOMPARE(lines.size(), 2);
@@ -226,6 +229,18 @@ private slots:
         QVERIFY2(sets[1].second.endsWith("\"Camera.Param.[0]\" : " + param + " }"),
                  qPrintable(sets[1].second));
         QCOMPARE(sim.device(b).section("Camera.Param.[0]"), param);
+        QFile csv(report);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll().count("\r\n"), 3); // the header and both devices
+
+        // Resumed from its journal, the run sends nothing again.
+        const CliRun resumed =
+            Cli({"apply", "--template", file, "--resume", journal, "--yes", "--format", "json"});
+        QCOMPARE(resumed.status, 0);
+        lines = Objects(resumed.out);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0]["resumed"].toBool() && lines[1]["resumed"].toBool());
+        QCOMPARE(Sets(sim, Ip(sim, b)).size(), 2);
 
         QCOMPARE(Cli(audit).status, 0);
     }
