@@ -14,7 +14,8 @@
 namespace {
 
 QCommandLineOption TemplateOption() {
-    return {QStringLiteral("template"), QStringLiteral("the settings template (template capture)"),
+    return {QStringLiteral("template"),
+            QStringLiteral("a settings template file, as template capture makes it"),
             QStringLiteral("FILE")};
 }
 
