@@ -2,9 +2,14 @@
 // 1,000 cameras (and 200, for how the time grows with the fleet), each at its own loopback
 // address, writes their list file and times `timesync`, `passwd` and `reboot` over it at
 // --parallel 1, 16, 64 and 256: wall time, devices per second and the tool's peak memory.
+// With --ops audit,apply it times a settings template over the fleet: `audit` against the
+// template captured from the first camera (every device alike), and `apply` of a template
+// that differs from the fleet in two keys (written, then read back), the two templates
+// taking turns so that every apply run changes every device.
 //
 //   bench_fleet [--devices N] [--small N] [--parallel 1,16,64,256]
-//               [--ops timesync,passwd,reboot] [--runs R] [--reboot-ms MS] [--budget S]
+//               [--ops timesync,passwd,reboot,audit,apply] [--runs R] [--reboot-ms MS]
+//               [--budget S]
 //               [--devsim PATH] [--cli PATH]
 //
 // A reboot run that verifies waits for every device to come back, so at --parallel 1 it
@@ -13,6 +18,7 @@
 #include "discovery/DeviceList.h"
 #include "discovery/ListFile.h"
 #include "protocol/Errors.h"
+#include "templates/SettingsTemplate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -141,6 +147,7 @@ public:
     }
 
     int count() const { return m_count; }
+    const DeviceRow& first() const { return m_rows.first(); }
     double startSeconds() const { return m_startSeconds; }
     qint64 pid() const { return m_process.processId(); }
 
@@ -265,6 +272,38 @@ struct Figure {
     std::exit(1);
 }
 
+// The templates of the audit and apply runs: the one captured from the fleet's first device
+// (every device is alike) and one that differs from it in two keys.
+QStringList MakeTemplates(const QString& cli, const DeviceRow& first, const QString& password,
+                          const QString& dir) {
+    const QString captured = dir + QStringLiteral("/fleet-template.json");
+    QProcess p;
+    p.start(cli, {QStringLiteral("template"), QStringLiteral("capture"),
+                  first.ip + u':' + first.port, captured, QStringLiteral("--password"), password});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        Fail(QStringLiteral("template capture: ") + QString::fromUtf8(p.readAllStandardError()));
+    const QString changed = dir + QStringLiteral("/fleet-template-2.json");
+    try {
+        SettingsTemplate t = ReadTemplate(captured);
+        int edited = 0;
+        for (TemplateSection& s : t.sections)
+            for (auto& [key, value] : s.keys)
+                if ((s.name == QLatin1String("Camera.Param.[0]") &&
+                     key == QLatin1String("AeSensitivity")) ||
+                    (s.name == QLatin1String("AVEnc.Encode") &&
+                     key == QLatin1String("[0].MainFormat.Video.BitRate"))) {
+                    value = value.toInteger() + 1;
+                    ++edited;
+                }
+        if (edited != 2)
+            Fail(QStringLiteral("the captured template lacks the two keys the apply runs change"));
+        WriteTemplate(changed, t);
+    } catch (const MessageError& e) {
+        Fail(e.message());
+    }
+    return {changed, captured};
+}
+
 QList<int> IntList(const QString& text) {
     QList<int> out;
     for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
@@ -296,7 +335,9 @@ int main(int argc, char* argv[]) {
                                          QStringLiteral("--parallel values (default 1,16,64,256)"),
                                          QStringLiteral("LIST"), QStringLiteral("1,16,64,256"));
     const QCommandLineOption opsOpt(
-        QStringLiteral("ops"), QStringLiteral("runs to time (default timesync,passwd,reboot)"),
+        QStringLiteral("ops"),
+        QStringLiteral("runs to time: timesync, passwd, reboot, audit, apply (default "
+                       "timesync,passwd,reboot)"),
         QStringLiteral("LIST"), QStringLiteral("timesync,passwd,reboot"));
     const QCommandLineOption runsOpt(QStringLiteral("runs"),
                                      QStringLiteral("runs of each combination (default 1)"),
@@ -332,8 +373,7 @@ int main(int argc, char* argv[]) {
     if (devices < 1 || small < 0 || rebootMs < 0)
         Fail(QStringLiteral("bad --devices, --small or --reboot-ms"));
     for (const QString& op : ops)
-        if (op != QLatin1String("timesync") && op != QLatin1String("passwd") &&
-            op != QLatin1String("reboot"))
+        if (!QStringList{"timesync", "passwd", "reboot", "audit", "apply"}.contains(op))
             Fail(QStringLiteral("unknown run '%1'").arg(op));
 
     std::signal(SIGINT, OnSignal);
@@ -362,6 +402,10 @@ int main(int argc, char* argv[]) {
     for (const int size : std::as_const(fleets)) {
         int current = 0; // index of the devices' password
         auto fleet = std::make_unique<Fleet>(devsim, size, rebootMs, passwords[current]);
+        int applied = 0; // index of the template the next apply run writes
+        QStringList templates;
+        if (ops.contains(QLatin1String("audit")) || ops.contains(QLatin1String("apply")))
+            templates = MakeTemplates(cli, fleet->first(), passwords[current], dir.path());
         Out() << size << " devices: simulator ready in "
               << QString::number(fleet->startSeconds(), 'f', 2) << " s, "
               << QString::number(StatusKb(fleet->pid(), "VmRSS") / 1024.0, 'f', 1)
@@ -386,18 +430,24 @@ int main(int argc, char* argv[]) {
                 }
                 const QString list = fleet->writeList(dir.path(), f.devices);
                 for (int r = 0; r < runs; ++r) {
+                    const bool audit = op == QLatin1String("audit");
                     QStringList args{op,
                                      QStringLiteral("--list"),
                                      list,
-                                     QStringLiteral("--yes"),
                                      QStringLiteral("--format"),
                                      QStringLiteral("json"),
                                      QStringLiteral("--parallel"),
                                      QString::number(parallel),
                                      QStringLiteral("--password"),
                                      passwords[current]};
+                    if (!audit)
+                        args << QStringLiteral("--yes");
                     if (op == QLatin1String("passwd"))
                         args << QStringLiteral("--new-password") << passwords[1 - current];
+                    if (audit) // the fleet is as the captured template after each clean run
+                        args << QStringLiteral("--template") << templates[1 - applied];
+                    if (op == QLatin1String("apply"))
+                        args << QStringLiteral("--template") << templates[applied];
                     if (waits && can.rebootWait)
                         args << QStringLiteral("--reboot-wait") << QStringLiteral("60");
                     const double limit = 60 + 4.0 * std::ceil(double(f.devices) / parallel) *
@@ -408,9 +458,11 @@ int main(int argc, char* argv[]) {
                     f.peakMb.push_back(run.peakKb / 1024.0);
                     // A tool that verifies says so of every device ("verified": true).
                     const bool allDone = run.ok == f.devices && run.exitStatus == 0 &&
-                                         (!can.verify || run.verified == f.devices);
+                                         (!can.verify || audit || run.verified == f.devices);
                     if (op == QLatin1String("passwd") && run.ok > 0)
                         current = 1 - current; // only a clean run leaves one password
+                    if (op == QLatin1String("apply") && allDone)
+                        applied = 1 - applied;
                     if (!allDone) {
                         ++f.failures;
                         Out() << "  " << op << " --parallel " << parallel << ": " << run.ok
@@ -427,6 +479,7 @@ int main(int argc, char* argv[]) {
                         // Mixed passwords or devices still away: start the fleet afresh.
                         fleet.reset();
                         current = 0;
+                        applied = 0;
                         fleet = std::make_unique<Fleet>(devsim, size, rebootMs, passwords[current]);
                     }
                 }
@@ -516,6 +569,14 @@ int main(int argc, char* argv[]) {
         Out() << "  reboot with verify at --parallel 64 under 120 s: not measured, this CLI does "
                  "not verify (sending the reboots took "
               << QString::number(f->median(), 'f', 1) << " s)\n";
+    if (const Figure* f = find(QStringLiteral("audit"), devices, 64))
+        Out() << "  template audit at --parallel 64 under 60 s: "
+              << QString::number(f->median(), 'f', 1) << " s, "
+              << (f->median() < 60 && !f->failures ? "met" : "NOT met") << '\n';
+    if (const Figure* f = find(QStringLiteral("apply"), devices, 64))
+        Out() << "  template apply of two keys, verified, at --parallel 64 under 120 s: "
+              << QString::number(f->median(), 'f', 1) << " s, "
+              << (f->median() < 120 && !f->failures ? "met" : "NOT met") << '\n';
     for (const int parallel : parallels)
         if (const Figure* f = find(QStringLiteral("timesync"), devices, parallel))
             Out() << "  time sync under 10 s at --parallel " << parallel << ": "

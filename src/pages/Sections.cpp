@@ -22,11 +22,15 @@ bool SmartSupport(DeviceSession& session, const TableString& device, int channel
     return ChannelAbility(session, name, channel) == QLatin1String("1");
 }
 
+const QList<SectionId>& CameraOnlySections() {
+    static const QList<SectionId> ids = {SectionId::AVEncEncode, SectionId::AVEncEncodeStaticParam,
+                                         SectionId::CameraParamEx, SectionId::CameraClearFog,
+                                         SectionId::AVEncVideoWidget};
+    return ids;
+}
+
 QList<SectionId> LoadPlan(PageKind page, const TableString& device) {
-    // Sections a recorder does not have per camera.
-    static const QList<SectionId> cameraOnly = {
-        SectionId::AVEncEncode, SectionId::AVEncEncodeStaticParam, SectionId::CameraParamEx,
-        SectionId::CameraClearFog, SectionId::AVEncVideoWidget};
+    const QList<SectionId>& cameraOnly = CameraOnlySections();
     QList<SectionId> plan;
     for (const SectionDef& s : SectionTable()) {
         if (s.page != page)

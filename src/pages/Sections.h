@@ -13,6 +13,8 @@ class DeviceSession;
 // each one is asked for is decided as the loader goes (already kept, capability flags,
 // smart-encoding support).
 QList<SectionId> LoadPlan(PageKind page, const TableString& device);
+// The sections a recorder does not have per camera.
+const QList<SectionId>& CameraOnlySections();
 
 // What the loader tells the window while it works.
 class PageLoadHooks {

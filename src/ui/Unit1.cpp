@@ -257,6 +257,8 @@ void TForm1::BuildDeviceArea() {
     Sorting = PushButton("Sorting", QStringLiteral("Sort"));
     for (QPushButton* b : {ScanButton, Add, Import, Export, Sorting})
         bar->addWidget(b);
+    BuildTemplateMenu();
+    bar->addWidget(TemplateButton);
     bar->addStretch(1);
     FocusLabel = Named<QLabel>("FocusLabel", QStringLiteral("Precision: 50%"));
     FocusTrack = Named<QSlider>("FocusTrack", Qt::Horizontal);
@@ -353,7 +355,10 @@ void TForm1::ConnectFrame() {
         NormalCursor();
         prompts().Message(this, Prompts::Error, QStringLiteral("Ошибка обмена!"));
     });
-    connect(Table, &QAbstractItemView::doubleClicked, this, [this] { TableDblClick(); });
+    connect(Table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& cell) {
+        if (!ShowTemplateDifferences(cell.column(), cell.row()))
+            TableDblClick();
+    });
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(SaveParamButton, &QPushButton::clicked, this, &TForm1::SaveParamButtonClick);
     connect(Channel, &QComboBox::activated, this, &TForm1::ChannelChange);

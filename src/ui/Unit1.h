@@ -883,6 +883,29 @@ public slots:
 
 private:
     void ListCandidates();
+
+    // ---- Unit1_Templates.cpp: settings templates, captured from the connected device,
+    // ---- audited against and applied to the ticked devices
+public:
+    QPushButton* TemplateButton = nullptr; // beside the list's buttons; opens TemplateMenu
+    QMenu* TemplateMenu = nullptr;
+    QAction* TemplateCapture = nullptr;
+    QAction* TemplateAudit = nullptr;
+    QAction* TemplateApply = nullptr;
+    // The template file last captured or chosen: audit and apply start from it.
+    QString TemplateFile;
+public slots:
+    void TemplateCaptureClick();
+    void TemplateAuditClick();
+    void TemplateApplyClick();
+
+private:
+    void BuildTemplateMenu();
+    // The template audit or apply over the ticked devices.
+    void RunTemplate(bool apply);
+    // A double click on a row's result after a template run: its differences; false when
+    // the cell holds no such result.
+    bool ShowTemplateDifferences(int column, int row);
 };
 
 // The makers' home page: the default of the "HomePage" setting (defined with the update).

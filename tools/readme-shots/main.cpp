@@ -1,6 +1,7 @@
 // Takes the README's pictures of the window, run by scripts/screenshots inside the demo's
 // private network: the device list after a search of the simulated devices, and the
 // Camera page of one of them. `readme-shots OUTDIR`
+#include "Shots.h"
 #include "discovery/DeviceListModel.h"
 #include "ui/DeviceGrid.h"
 #include "ui/Unit1.h"
@@ -20,19 +21,7 @@ int Fail(const char* text) {
 }
 
 bool Save(QWidget& window, const QString& path) {
-    QTest::qWait(300); // let the last repaints land
-    if (!window.grab().save(path))
-        return false;
-    printf("readme-shots: %s\n", qPrintable(path));
-    return true;
-}
-
-// The row (from 0) whose name column reads `name`; -1 when none does.
-int RowNamed(const DeviceListModel& list, const QString& name) {
-    for (int r = 0; r < list.Count(); ++r)
-        if (list.Cells(r).name == name)
-            return r;
-    return -1;
+    return SaveShot(window, path, "readme-shots");
 }
 
 } // namespace
