@@ -200,8 +200,22 @@ private slots:
         QVERIFY(cli.waitForFinished(15000));
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QCOMPARE(cli.exitCode(), 0);
-        QCOMPARE(err, QString("torvin-lq-cli search: searching from veth0 (10.78.0.1), veth1 "
-                              "(10.78.0.2), vethb0 (10.79.0.1), vethb1 (10.79.0.2)\n"));
+        QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QString("torvin-lq-cli search: searching from veth0 (10.78.0.1), "
+                                         "veth1 (10.78.0.2), vethb0 (10.79.0.1), vethb1 "
+                                         "(10.79.0.2)"));
+        // At the end, where it looked and what it heard.
+        QCOMPARE(lines.mid(1, 4),
+                 QStringList({"torvin-lq-cli search: broadcast from veth0 (10.78.0.1)",
+                              "torvin-lq-cli search: broadcast from veth1 (10.78.0.2)",
+                              "torvin-lq-cli search: broadcast from vethb0 (10.79.0.1)",
+                              "torvin-lq-cli search: broadcast from vethb1 (10.79.0.2)"}));
+        QVERIFY2(lines.value(5).startsWith("torvin-lq-cli search: 8 requests sent (8 by "
+                                           "broadcast, 0 to range addresses), "),
+                 qPrintable(err));
+        QVERIFY2(lines.value(5).endsWith(", 2 devices found"), qPrintable(err));
+        QVERIFY2(lines.value(6).startsWith("torvin-lq-cli search: ignored: "), qPrintable(err));
+        QCOMPARE(lines.size(), 7);
         QStringList found;
         for (const QJsonValue& d : QJsonDocument::fromJson(cli.readAllStandardOutput()).array())
             found << d["ip"].toString() + u' ' + d["name"].toString();

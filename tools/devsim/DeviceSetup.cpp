@@ -237,6 +237,10 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
             faults.keep.insert(value);
         } else if (key == QLatin1String("stay-down")) {
             faults.stayDown = true;
+        } else if (key == QLatin1String("lose-requests")) {
+            ok = ToInt(value, 0, 100, faults.loseRequestsPercent);
+        } else if (key == QLatin1String("lose-replies")) {
+            ok = ToInt(value, 0, 100, faults.loseRepliesPercent);
         } else if (key == QLatin1String("drop-first")) {
             ok = ToInt(value, 0, 0x7FFFFFFF, faults.dropFirst);
         } else if (key == QLatin1String("silent")) {
