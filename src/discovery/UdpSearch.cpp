@@ -29,7 +29,7 @@ QStringList SearchReport::Lines() const {
     for (const Adapter& a : adapters)
         lines << QStringLiteral("broadcast from %1%2%3")
                      .arg(a.name,
-                          a.name == a.address || a.address.isEmpty()
+                          a.address.isEmpty() || a.name.contains(a.address)
                               ? QString()
                               : QStringLiteral(" (") + a.address + u')',
                           a.failure.isEmpty() ? QString() : QStringLiteral(": ") + a.failure);

@@ -23,7 +23,7 @@ QStringList ReportLines(const SearchReport& r) {
     for (const SearchReport::Adapter& a : r.adapters)
         lines << QStringLiteral("Поиск: широковещательный запрос с %1%2%3")
                      .arg(a.name,
-                          a.name == a.address || a.address.isEmpty()
+                          a.address.isEmpty() || a.name.contains(a.address)
                               ? QString()
                               : QStringLiteral(" (") + a.address + u')',
                           a.failure.isEmpty() ? QString()

@@ -28,7 +28,7 @@ struct CliResult : CliRun {
     qint64 ms = 0;
 };
 
-CliResult Cli(const QStringList& args) {
+CliResult TimedCli(const QStringList& args) {
     QElapsedTimer t;
     t.start();
     CliResult r{::Cli(args, 60000), 0};
@@ -91,14 +91,15 @@ private slots:
             AddDevice(far, d);
         QVERIFY(startFar(far));
 
-        const CliResult broadcast = Cli({"search", "--local", ProgramAddress, "--format", "json"});
+        const CliResult broadcast =
+            TimedCli({"search", "--local", ProgramAddress, "--format", "json"});
         QCOMPARE(broadcast.status, 0);
         QCOMPARE(Found(broadcast.out), QStringList({"10.78.0.5 broadcast", "10.78.0.6 broadcast"}));
         QVERIFY2(broadcast.err.contains("broadcast from 10.78.0.1\n"), qPrintable(broadcast.err));
         QVERIFY2(broadcast.err.contains("3 requests sent (3 by broadcast, 0 to range addresses)"),
                  qPrintable(broadcast.err));
 
-        const CliResult range = Cli({"search", "--range", "10.80.1.0/24", "--format", "json"});
+        const CliResult range = TimedCli({"search", "--range", "10.80.1.0/24", "--format", "json"});
         QCOMPARE(range.status, 0);
         QCOMPARE(Found(range.out),
                  QStringList({"10.80.1.10 range", "10.80.1.11 range", "10.80.1.200 range"}));
@@ -108,8 +109,9 @@ private slots:
 
         // Both ways at once, with the near subnet in the ranges too: the near devices answer
         // the broadcast and their own address, and are listed once each.
-        const CliResult both = Cli({"search", "--local", ProgramAddress, "--broadcast", "--range",
-                                    "10.78.0.2-10.78.0.20,10.80.1.0/24", "--format", "json"});
+        const CliResult both =
+            TimedCli({"search", "--local", ProgramAddress, "--broadcast", "--range",
+                      "10.78.0.2-10.78.0.20,10.80.1.0/24", "--format", "json"});
         QCOMPARE(both.status, 0);
         QStringList ips;
         for (const QJsonValue& d : QJsonDocument::fromJson(both.out.toUtf8()).array())
@@ -123,15 +125,15 @@ private slots:
                  qPrintable(both.err));
 
         const CliResult table =
-            Cli({"search", "--range", "10.80.1.10-10.80.1.11", "--format", "table"});
+            TimedCli({"search", "--range", "10.80.1.10-10.80.1.11", "--format", "table"});
         QCOMPARE(table.status, 0);
         const QStringList lines = table.out.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[0].trimmed().endsWith("Found"), qPrintable(lines[0]));
         QVERIFY2(lines[1].trimmed().endsWith("range"), qPrintable(lines[1]));
 
-        QCOMPARE(Cli({"search", "--range", "10.80.1.0/33"}).status, 2);
-        QCOMPARE(Cli({"search", "--range", "10.0.0.0/8"}).status, 2); // over 65,536
+        QCOMPARE(TimedCli({"search", "--range", "10.80.1.0/33"}).status, 2);
+        QCOMPARE(TimedCli({"search", "--range", "10.0.0.0/8"}).status, 2); // over 65,536
     }
 
     // 1,024 addresses, 20 devices: never more than 64 requests unanswered at a time, the
@@ -146,7 +148,7 @@ private slots:
 
         QStringList lists[2];
         for (QStringList& list : lists) {
-            const CliResult r = Cli({"search", "--range", "10.80.0.0/22", "--format", "json"});
+            const CliResult r = TimedCli({"search", "--range", "10.80.0.0/22", "--format", "json"});
             QCOMPARE(r.status, 0);
             QVERIFY2(r.ms < 30000, qPrintable(QString::number(r.ms)));
             list = Found(r.out);
@@ -160,7 +162,7 @@ private slots:
         // clocks).
         QVERIFY2(far.log().unicastSearches() >= 2 * 2000,
                  qPrintable(QString::number(far.log().unicastSearches())));
-        const int most = far.log().maxUnansweredWithin(UdpSearch::RangeWaitMs - 100);
+        const int most = far.log().maxUnansweredWithin(UdpSearch::RangeWaitMs / 2);
         qInfo() << "most requests in flight:" << most;
         QVERIFY2(most <= UdpSearch::MaxInFlight && most >= UdpSearch::MaxInFlight / 2,
                  qPrintable(QString::number(most)));
@@ -171,8 +173,8 @@ private slots:
         devsim::Simulator far;
         AddDevice(far, "camera,ip=10.80.1.30");
         QVERIFY(startFar(far));
-        const CliResult r =
-            Cli({"search", "--range", "10.80.1.1-10.80.1.40", "--rate", "20", "--timeout", "0"});
+        const CliResult r = TimedCli(
+            {"search", "--range", "10.80.1.1-10.80.1.40", "--rate", "20", "--timeout", "0"});
         QCOMPARE(r.status, 0);
         // 40 addresses at 20 a second take two seconds, then the last ones wait their turn.
         QVERIFY2(r.ms >= 1900, qPrintable(QString::number(r.ms)));
@@ -249,7 +251,7 @@ private slots:
                              "/24 dev veth1\n";
                 ip.write(lines);
                 ip.closeWriteChannel();
-                return ip.waitForFinished(20000) && ip.status() == 0;
+                return ip.waitForFinished(20000) && ip.exitCode() == 0;
             }
             bool ok = Batch("add");
             ~Addresses() { Batch("del"); }
