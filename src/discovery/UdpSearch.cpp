@@ -292,7 +292,9 @@ void UdpSearch::HandleDatagram(const QByteArray& datagram, const QHostAddress& f
     switch (HandleReply(m_found, datagram, sender, port)) {
     case Reply::Added: {
         TableString& e = m_found.last();
-        const bool byRange = viaRange || asked || m_plan.broadcastFrom.isEmpty();
+        // A search of ranges alone may hear its replies on the listener too.
+        const bool byRange =
+            viaRange || asked || (m_plan.broadcastFrom.isEmpty() && !m_plan.ranges.isEmpty());
         e.found = byRange ? TableString::Found::Range : TableString::Found::Broadcast;
         if (byRange) {
             for (const AddressRange& r : std::as_const(m_plan.ranges))

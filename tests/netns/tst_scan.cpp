@@ -95,6 +95,15 @@ private slots:
         QCOMPARE(f.TableStrings->Count(), 3);
         for (const char* d : {"10.78.0.2", "192.168.1.20", "192.168.1.3"})
             QCOMPARE(SearchRequests(sim, d), 3);
+        // 500 ms between the requests.
+        QList<QDateTime> times;
+        for (const QJsonObject& e : sim.log().entries("10.78.0.2"))
+            if (e.value("name").toString() == "Search")
+                times << QDateTime::fromString(e.value("time").toString(), Qt::ISODateWithMs);
+        for (int i = 1; i < times.size(); ++i) {
+            const qint64 gap = times[i - 1].msecsTo(times[i]);
+            QVERIFY2(gap >= 480 && gap < 800, qPrintable(QString::number(gap)));
+        }
         QCOMPARE(f.PanelText(3), QString());
         QCOMPARE(f.ActiveIndex, 0);
         QCOMPARE(f.IP->text(), QString("192.168.1.3"));
