@@ -8,6 +8,7 @@
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -21,6 +22,8 @@ QHostAddress Plain(const QHostAddress& a) {
 
 // How often the range requests are handed out.
 constexpr int RangeTickMs = 5;
+// Datagrams handled in one go before the event loop gets its turn.
+constexpr int DatagramsAtOnce = 16;
 
 } // namespace
 
@@ -262,7 +265,17 @@ void UdpSearch::Finish() {
 }
 
 void UdpSearch::ReadFrom(QUdpSocket* socket, bool viaRange) {
-    while (socket->hasPendingDatagrams()) {
+    // A burst of hundreds of replies is handled a share at a time, so the window's events
+    // are handled in between.
+    for (int n = 0; socket->hasPendingDatagrams(); ++n) {
+        if (n == DatagramsAtOnce) {
+            QPointer<QUdpSocket> later(socket);
+            QTimer::singleShot(0, this, [this, later, viaRange] {
+                if (later && later->state() == QAbstractSocket::BoundState)
+                    ReadFrom(later, viaRange);
+            });
+            return;
+        }
         const QNetworkDatagram d = socket->receiveDatagram();
         const QString adapter =
             viaRange || d.interfaceIndex() == 0

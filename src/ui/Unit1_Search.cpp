@@ -32,14 +32,15 @@ QStringList ReportLines(const SearchReport& r) {
         lines << QStringLiteral("Поиск: диапазоны %1 (адресов: %2)")
                      .arg(r.ranges)
                      .arg(r.rangeAddresses);
-    lines << QStringLiteral("Поиск: отправлено запросов %1 (широковещательных %2, по диапазонам "
-                            "%3), принято датаграмм %4, найдено устройств %5")
+    lines << QStringLiteral("Поиск: отправлено запросов %1 (%2 широковещательных, %3 по "
+                            "диапазонам)")
                  .arg(r.broadcastRequests + r.rangeRequests)
                  .arg(r.broadcastRequests)
-                 .arg(r.rangeRequests)
+                 .arg(r.rangeRequests);
+    lines << QStringLiteral("Поиск: принято датаграмм %1, найдено устройств %2")
                  .arg(r.datagramsHeard)
                  .arg(r.found);
-    lines << QStringLiteral("Поиск: пропущено датаграмм: короче 21 байта %1, не ответ на поиск %2, "
+    lines << QStringLiteral("Поиск: пропущено датаграмм: коротких %1, не ответов на поиск %2, "
                             "повторных %3, сверх списка %4")
                  .arg(r.tooShort)
                  .arg(r.notReply)
