@@ -72,6 +72,8 @@ upload, and the Wi-Fi scan.
                            (keep=ChangePassword keeps the old password)
       stay-down            a rebooted device never comes back
       drop-first=N         close each of the first N TCP connections at its first request
+      lose-requests=P      lose P per cent of the UDP requests the device hears
+      lose-replies=P       lose P per cent of the UDP replies it sends
   --log FILE       write every request as one JSON line to FILE
   --fixtures DIR   root of the fixture texts (default: TORVIN_TEST_FIXTURES, else the
                    installed texts, else the source tree's tests/fixtures)
