@@ -6,6 +6,7 @@
 //   scripts/netns-run xvfb-run -a bench_searchstall [runs] [devices]
 #include "DeviceSetup.h"
 #include "Simulator.h"
+#include "discovery/DeviceListModel.h"
 #include "discovery/UdpSearch.h"
 #include "ui/Unit1.h"
 

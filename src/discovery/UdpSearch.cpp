@@ -8,7 +8,6 @@
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
-#include <QPointer>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -253,6 +252,7 @@ void UdpSearch::Finish() {
     m_toAsk.clear();
     m_pending.clear();
     m_askedBefore.clear();
+    m_heard.clear();
     if (m_rangeSocket) {
         m_rangeSocket->close();
         m_rangeSocket->deleteLater();
@@ -265,23 +265,33 @@ void UdpSearch::Finish() {
 }
 
 void UdpSearch::ReadFrom(QUdpSocket* socket, bool viaRange) {
-    // A burst of hundreds of replies is handled a share at a time, so the window's events
-    // are handled in between.
-    for (int n = 0; socket->hasPendingDatagrams(); ++n) {
-        if (n == DatagramsAtOnce) {
-            QPointer<QUdpSocket> later(socket);
-            QTimer::singleShot(0, this, [this, later, viaRange] {
-                if (later && later->state() == QAbstractSocket::BoundState)
-                    ReadFrom(later, viaRange);
-            });
-            return;
-        }
+    // The socket is emptied at once, so a burst of hundreds of replies does not overflow its
+    // buffer; the datagrams are then handled a share at a time, with the window's events
+    // handled in between.
+    while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram d = socket->receiveDatagram();
-        const QString adapter =
-            viaRange || d.interfaceIndex() == 0
-                ? QString()
-                : QNetworkInterface::interfaceNameFromIndex(int(d.interfaceIndex()));
-        HandleDatagram(d.data(), d.senderAddress(), quint16(d.senderPort()), viaRange, adapter);
+        m_heard.push_back({d.data(), d.senderAddress(), quint16(d.senderPort()), viaRange,
+                           int(d.interfaceIndex())});
+    }
+    if (!m_handling && !m_heard.empty()) {
+        m_handling = true;
+        QTimer::singleShot(0, this, &UdpSearch::HandleHeard);
+    }
+}
+
+void UdpSearch::HandleHeard() {
+    m_handling = false;
+    for (int n = 0; n < DatagramsAtOnce && !m_heard.empty(); ++n) {
+        const Heard h = std::move(m_heard.front());
+        m_heard.pop_front();
+        const QString adapter = h.viaRange || h.interfaceIndex == 0
+                                    ? QString()
+                                    : QNetworkInterface::interfaceNameFromIndex(h.interfaceIndex);
+        HandleDatagram(h.data, h.from, h.port, h.viaRange, adapter);
+    }
+    if (!m_heard.empty()) {
+        m_handling = true;
+        QTimer::singleShot(0, this, &UdpSearch::HandleHeard);
     }
 }
 

@@ -139,7 +139,16 @@ private:
         int attempts;
         qint64 deadline;
     };
+    // A datagram read and not yet handled.
+    struct Heard {
+        QByteArray data;
+        QHostAddress from;
+        quint16 port;
+        bool viaRange;
+        int interfaceIndex;
+    };
     void ReadFrom(QUdpSocket* socket, bool viaRange);
+    void HandleHeard();
     void SendRound();
     void PaceTick();
     void RangeTick();
@@ -163,6 +172,8 @@ private:
     QHash<quint32, Pending> m_pending;
     QElapsedTimer m_rangeClock;
     qint64 m_rangeSent = 0;
+    std::deque<Heard> m_heard;
+    bool m_handling = false; // HandleHeard is due
     QList<TableString> m_found;
     SearchReport m_report;
     QSet<QString> m_known; // "MAC" of every entry added since Reset

@@ -113,7 +113,10 @@ void TForm1::IdUDPServerUDPRead(const QByteArray& data, const QHostAddress& from
 }
 
 void TForm1::SearchFound(int count) {
-    LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") + QString::number(count));
+    // Painted with the window's next update: a burst of replies does not repaint the status
+    // bar once for each.
+    SetPanelText(PanelCount() - 1,
+                 QStringLiteral("Поиск устройств... найдено: ") + QString::number(count));
 }
 
 void TForm1::SearchListFull() {
