@@ -1,7 +1,8 @@
 // How long the window stops handling events during a search of 250 simulated devices:
 // "Scan" is clicked, the search goes out on the real sockets and the devices answer from
 // the simulator; a 10 ms heartbeat timer records its longest gap from just before the
-// click until 300 ms after the search ended. It adds the devices' addresses to the test
+// click until 300 ms after the search ended, and the same of an idle window beside it
+// (what the machine's own load costs). It adds the devices' addresses to the test
 // network, so it runs only inside the private network namespace:
 //   scripts/netns-run xvfb-run -a bench_searchstall [runs] [devices]
 #include "DeviceSetup.h"
@@ -30,6 +31,7 @@ const char* const Program = "10.78.0.1";
 struct Run {
     double longestGapMs = 0;
     const char* where = ""; // the phase the longest gap fell in
+    double atMs = 0;        // when it ended, from the click
     double clickMs = 0;     // the click's handler alone
     double searchMs = 0;    // from the click to the end of the search
     int listed = 0;
@@ -48,7 +50,9 @@ bool Addresses(const char* verb, int devices) {
     return ip.waitForFinished(30000) && ip.exitCode() == 0;
 }
 
-Run OneSearch() {
+// With `click` false the window is left idle as long as a search takes: what the machine
+// itself costs the heartbeat.
+Run OneSearch(bool click) {
     TForm1 form;
     form.show();
     for (int i = 0; i < form.InterfaceLists.size(); ++i)
@@ -71,6 +75,7 @@ Run OneSearch() {
         if (double(now - last) / 1e6 > run.longestGapMs) {
             run.longestGapMs = double(now - last) / 1e6;
             run.where = phase;
+            run.atMs = double(now) / 1e6 - 50;
         }
         last = now;
     });
@@ -85,7 +90,15 @@ Run OneSearch() {
 
     last = clock.nsecsElapsed();
     heartbeat.start(10);
+    if (!click)
+        QTimer::singleShot(50 + 4000, [&] {
+            ended = clock.elapsed();
+            phase = "end";
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        });
     QTimer::singleShot(50, [&] {
+        if (!click)
+            return;
         const qint64 before = clock.nsecsElapsed();
         QTest::mouseClick(form.ScanButton, Qt::LeftButton);
         run.clickMs = double(clock.nsecsElapsed() - before) / 1e6;
@@ -138,23 +151,36 @@ int main(int argc, char* argv[]) {
     }
 
     std::vector<double> gaps;
+    std::vector<double> idleGaps;
     int over100 = 0;
+    int idleOver100 = 0;
     double worst = 0;
     std::printf("%d runs, %d devices, 10 ms heartbeat, platform %s\n", runs, devices,
                 qPrintable(QGuiApplication::platformName()));
     for (int r = 0; r < runs; ++r) {
-        const Run run = OneSearch();
+        const Run idle = OneSearch(false);
+        idleGaps.push_back(idle.longestGapMs);
+        idleOver100 += idle.longestGapMs > 100;
+        const Run run = OneSearch(true);
         gaps.push_back(run.longestGapMs);
         over100 += run.longestGapMs > 100;
         worst = std::max(worst, run.longestGapMs);
-        std::printf("run %2d: longest gap %6.1f ms (%s), click handler %5.1f ms, search %6.0f "
-                    "ms, %d listed\n",
-                    r + 1, run.longestGapMs, run.where, run.clickMs, run.searchMs, run.listed);
+        std::printf("run %2d: longest gap %6.1f ms (%s, ending %4.0f ms after the click), click "
+                    "handler %5.1f ms, search %6.0f ms, %d listed\n",
+                    r + 1, run.longestGapMs, run.where, run.atMs, run.clickMs, run.searchMs,
+                    run.listed);
+        std::printf("        idle window: longest gap %6.1f ms (ending %4.0f ms after the start)\n",
+                    idle.longestGapMs, idle.atMs);
         std::fflush(stdout);
     }
     std::printf("longest gap per run: min %.1f ms, median %.1f ms, max %.1f ms; %d of %d runs "
                 "over 100 ms\n",
                 *std::min_element(gaps.begin(), gaps.end()), Median(gaps), worst, over100, runs);
+    std::printf("idle window alike: min %.1f ms, median %.1f ms, max %.1f ms; %d of %d over 100 "
+                "ms; median search/idle %.2f\n",
+                *std::min_element(idleGaps.begin(), idleGaps.end()), Median(idleGaps),
+                *std::max_element(idleGaps.begin(), idleGaps.end()), idleOver100, runs,
+                Median(gaps) / Median(idleGaps));
     sim.stop();
     Addresses("del", devices);
     return over100 > 0 ? 1 : 0;
