@@ -18,6 +18,7 @@ const QList<SettingKey>& SettingsTable() {
         {"Connect", "StartEventOnConnect", T::Bool, "0", "CheckStartEventOnConnect"},
         {"UDP", "UDPSearchTimeOut", T::Integer, "3000", "EditUDPSearchTimeOut"},
         {"UDP", "UDPSearchCount", T::Integer, "3", "EditUDPSearchCount"},
+        {"UDP", "UDPSearchRanges", T::Text, "", "EditUDPSearchRanges"},
         {"TCP", "NVRSearchTimeOut", T::Integer, "10000", "EditNVRSearchTimeOut"},
         {"TCP", "TCP_ConnectTimeout", T::Integer, "3000", "EditTCP_ConnectTimeout"},
         {"TCP", "TCP_ReadTimeout", T::Integer, "3000", "EditTCP_ReadTimeout"},

@@ -8,6 +8,7 @@
 #include "cli/LanSearch.h"
 #include "discovery/Interfaces.h"
 #include "discovery/ListFile.h"
+#include "discovery/UdpSearch.h"
 #include "fleet/FleetOperations.h"
 #include "protocol/Errors.h"
 #include "protocol/PasswordHash.h"
@@ -157,7 +158,10 @@ int RunRenumber(CliCall& call) {
         return ExitUsage;
 
     QList<TableString> found;
-    if (!SearchLan(call, {from}, {from}, 3, 3000, found))
+    SearchPlan search;
+    search.broadcastFrom = {from};
+    search.adapterNames = {from};
+    if (!SearchLan(call, search, found))
         return ExitRefused;
     RenumberTargets matched;
     Renumber::Plan plan;

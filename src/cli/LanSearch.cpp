@@ -4,36 +4,38 @@
 #include "protocol/Errors.h"
 
 #include <QEventLoop>
-#include <QTimer>
 
-bool SearchLan(const CliCall& call, const QStringList& from, const QStringList& names, int count,
-               int timeout, QList<TableString>& found) {
+bool SearchLan(const CliCall& call, const SearchPlan& plan, QList<TableString>& found) {
     UdpSearch search;
+    QEventLoop done;
+    QObject::connect(&search, &UdpSearch::finished, &done, &QEventLoop::quit);
+    QObject::connect(&search, &UdpSearch::sendFailed, [&](int i, const QString& reason) {
+        call.Error() << (plan.broadcastFrom.size() > 1
+                             ? plan.adapterNames.value(i) + QStringLiteral(": ")
+                             : QString())
+                     << reason << '\n';
+    });
+    QStringList failures;
     try {
-        search.StartListening();
+        failures = search.Start(plan);
     } catch (const SocketError& e) {
         call.Error() << e.message() << '\n';
         return false;
     }
-    QObject::connect(
-        &search, &UdpSearch::datagramReceived,
-        [&found, &search](const QByteArray& d, const QHostAddress& sender, quint16 port) {
-            search.HandleReply(found, d, sender, port);
-        });
-    QEventLoop done;
-    QObject::connect(search.Timer(), &QTimer::timeout, &done, &QEventLoop::quit);
-    search.Timer()->start(timeout);
-    const QStringList failures = search.SendRequestsFrom(from, count);
     for (qsizetype i = 0; i < failures.size(); ++i)
         if (!failures[i].isEmpty())
-            call.Error() << (from.size() > 1 ? names.value(i) + QStringLiteral(": ") : QString())
+            call.Error() << (failures.size() > 1 ? plan.adapterNames.value(i) + QStringLiteral(": ")
+                                                 : QString())
                          << failures[i] << '\n';
-    if (!failures.contains(QString()))
+    if (!failures.isEmpty() && !failures.contains(QString()) && plan.ranges.isEmpty()) {
+        search.Finish();
         return false;
-    if (search.Timer()->isActive())
+    }
+    if (search.Running())
         done.exec();
-    search.Timer()->stop();
-    search.StopListening();
+    found = search.TakeFound();
+    for (const QString& line : search.Report().Lines())
+        call.Error() << line << '\n';
     if (search.ListFull())
         call.Error() << "more than " << UdpSearch::MaxDevices << " devices answered; the first "
                      << UdpSearch::MaxDevices << " are listed\n";

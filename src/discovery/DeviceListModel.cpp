@@ -148,6 +148,8 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
         return r.check ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::ToolTipRole && index.column() == Result && r.result)
         return ResultText(*r.result);
+    if (role == Qt::ToolTipRole && index.column() == Address && OutsideLocalSubnets(row))
+        return OutsideSubnetsText();
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -396,4 +398,20 @@ QString DeviceListModel::ResultText(const RowResult& r) {
 void DeviceListModel::RefreshAll() {
     if (!IsEmpty())
         emit dataChanged(index(0, 0), index(Count() - 1, ColumnCount - 1));
+}
+
+void DeviceListModel::SetLocalSubnets(const QList<LocalSubnet>& subnets) {
+    m_subnets = subnets;
+    if (!m_rows.empty())
+        emit dataChanged(index(0, Address), index(Count() - 1, Address));
+}
+
+bool DeviceListModel::OutsideLocalSubnets(int row) const {
+    return OutsideSubnets(CellOf(m_rows[size_t(row)], 0), m_subnets);
+}
+
+QString DeviceListModel::OutsideSubnetsText() {
+    return QStringLiteral("Адрес устройства в другой подсети, чем адреса ПК: подключиться можно "
+                          "только через маршрутизатор. Перенести устройство в подсеть ПК можно "
+                          "кнопкой \"Autorenum\" или на странице Network.");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/AddressRanges.h"
 #include "discovery/DeviceList.h"
 #include "discovery/TableString.h"
 
@@ -109,6 +110,13 @@ public:
     // Repaints every row (a row's connected look depends on the session).
     void RefreshAll();
 
+    // The PC's subnets: a row whose address lies outside all of them is marked (the
+    // address cell's tooltip says so).
+    void SetLocalSubnets(const QList<LocalSubnet>& subnets);
+    bool OutsideLocalSubnets(int row) const;
+    // The tooltip, and the hint a failed connection to such a device adds.
+    static QString OutsideSubnetsText();
+
 signals:
     // The result column appeared or went away.
     void resultsShownChanged(bool shown);
@@ -128,4 +136,5 @@ private:
 
     std::vector<Row> m_rows;
     int m_resultCount = 0;
+    QList<LocalSubnet> m_subnets;
 };

@@ -8,6 +8,9 @@
 // device sent ("name" : { ... }), empty until read. The device list keeps only the tick
 // and the search-result text of each device (see DeviceListModel).
 struct TableString {
+    // How a device came into the list.
+    enum class Found : quint8 { Unknown, Broadcast, Range, ListFile, Hand };
+
     bool check = false;
     int Channel = 0;
     QString System_Function;
@@ -47,6 +50,8 @@ struct TableString {
     QString Storage_StorageFailure;
     QString Storage_StorageLowSpace;
     QString Storage_StorageNotExist;
+    Found found = Found::Unknown;
+    QString foundVia; // the adapter a broadcast reply came in by, or the range asked
 
     // Every text field, in declaration order.
     using TextField = QString TableString::*;

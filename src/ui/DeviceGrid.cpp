@@ -42,6 +42,8 @@ void DeviceCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     } else if (option.state.testFlag(QStyle::State_Selected)) {
         back = Qt::gray;
         fore = Qt::white;
+    } else if (index.column() == 2 && index.data(Qt::ToolTipRole).isValid()) {
+        fore = QColor(176, 80, 0); // an address outside the PC's subnets
     }
     painter->save();
     painter->fillRect(option.rect, back);

@@ -344,8 +344,10 @@ void TForm1::ConnectFrame() {
     connect(Import, &QPushButton::clicked, this, &TForm1::ImportTableClick);
     connect(Export, &QPushButton::clicked, this, &TForm1::ExportTableClick);
     connect(Sorting, &QPushButton::clicked, this, &TForm1::SortTableClick);
-    connect(Search, &UdpSearch::datagramReceived, this, &TForm1::IdUDPServerUDPRead);
-    connect(TimerUDP, &QTimer::timeout, this, &TForm1::TimerUDPTimer);
+    connect(Search, &UdpSearch::deviceFound, this, &TForm1::SearchFound);
+    connect(Search, &UdpSearch::listFull, this, &TForm1::SearchListFull);
+    connect(Search, &UdpSearch::sendFailed, this, &TForm1::SearchSendFailed);
+    connect(Search, &UdpSearch::finished, this, &TForm1::SearchEnded);
     connect(TimerKeepAlive, &QTimer::timeout, this, &TForm1::TimerKeepAliveTimer);
     connect(Session, &DeviceSession::disconnected, this, &TForm1::IdTCPClientDisconnected);
     connect(Session, &DeviceSession::stateChanged, this, [this] { RenderSessionState(Session); });

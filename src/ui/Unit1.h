@@ -263,9 +263,13 @@ public slots:
     void TimerUDPTimer();
 
 private:
+    void SearchFound(int count);
+    void SearchListFull();
+    void SearchSendFailed(int index, const QString& reason);
+    void SearchEnded();
     bool m_searchCursor = false;
-    QList<TableString> m_found;  // the devices a running search found so far
-    TableString m_sessionDevice; // see SessionDevice()
+    bool m_searchSendFailed = false; // one message per search
+    TableString m_sessionDevice;     // see SessionDevice()
 
     // ---- Unit1_Interfaces.cpp: the PC's network adapters ----------------------------
 public:
@@ -362,6 +366,8 @@ public:
     QCheckBox* CheckStartEventOnConnect = nullptr;
     QLineEdit* EditUDPSearchTimeOut = nullptr;
     QLineEdit* EditUDPSearchCount = nullptr;
+    QLineEdit* EditUDPSearchRanges =
+        nullptr; // address ranges the search asks besides the broadcast
     QLineEdit* EditNVRSearchTimeOut = nullptr;
     QLineEdit* EditTCP_ConnectTimeout = nullptr;
     QLineEdit* EditTCP_ReadTimeout = nullptr;

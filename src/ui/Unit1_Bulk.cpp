@@ -124,7 +124,7 @@ bool TForm1::BulkRowShown(int ARow) const {
 }
 
 bool TForm1::SearchRunning() const {
-    return Search->Sending() || TimerUDP->isActive();
+    return Search->Sending() || Search->Running();
 }
 
 int TForm1::ResultTextWidth(const RowResult& result) const {

@@ -1,14 +1,23 @@
 #include "ui/Unit1.h"
 
+#include "discovery/DeviceListModel.h"
+
 #include <QComboBox>
+#include <QHostAddress>
 
 void TForm1::ReadLanInterfaces() {
     int defaultIndex = -1;
     InterfaceLists = BuildInterfaceLists(SystemAdapters(), &defaultIndex);
     SelectInterfaces->clear();
     SelectIP->clear();
-    for (const InterfaceList& l : InterfaceLists)
+    QList<LocalSubnet> subnets;
+    for (const InterfaceList& l : InterfaceLists) {
         SelectInterfaces->addItem(l.Description);
+        for (qsizetype i = 0; i < l.IP.size(); ++i)
+            subnets << LocalSubnet{QHostAddress(l.IP[i]).toIPv4Address(),
+                                   QHostAddress(l.Mask.value(i)).toIPv4Address()};
+    }
+    TableStrings->SetLocalSubnets(subnets);
     if (defaultIndex < 0)
         return;
     SelectInterfaces->setCurrentIndex(defaultIndex);

@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "discovery/AddressRanges.h"
 #include "discovery/DeviceListModel.h"
 #include "discovery/UdpSearch.h"
 #include "protocol/Errors.h"
@@ -12,7 +13,42 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
-#include <QTimer>
+
+namespace {
+
+// Where the search looked and what it heard, for the Log page.
+QStringList ReportLines(const SearchReport& r) {
+    QStringList lines;
+    for (const SearchReport::Adapter& a : r.adapters)
+        lines << QStringLiteral("Поиск: широковещательный запрос с %1%2%3")
+                     .arg(a.name,
+                          a.address.isEmpty() || a.name.contains(a.address)
+                              ? QString()
+                              : QStringLiteral(" (") + a.address + u')',
+                          a.failure.isEmpty() ? QString()
+                                              : QStringLiteral(" - не отправлен: ") + a.failure);
+    if (!r.ranges.isEmpty())
+        lines << QStringLiteral("Поиск: диапазоны %1 (адресов: %2)")
+                     .arg(r.ranges)
+                     .arg(r.rangeAddresses);
+    lines << QStringLiteral("Поиск: отправлено запросов %1 (%2 широковещательных, %3 по "
+                            "диапазонам)")
+                 .arg(r.broadcastRequests + r.rangeRequests)
+                 .arg(r.broadcastRequests)
+                 .arg(r.rangeRequests);
+    lines << QStringLiteral("Поиск: принято датаграмм %1, найдено устройств %2")
+                 .arg(r.datagramsHeard)
+                 .arg(r.found);
+    lines << QStringLiteral("Поиск: пропущено датаграмм: коротких %1, не ответов на поиск %2, "
+                            "повторных %3, сверх списка %4")
+                 .arg(r.tooShort)
+                 .arg(r.notReply)
+                 .arg(r.duplicate)
+                 .arg(r.overCap);
+    return lines;
+}
+
+} // namespace
 
 void TForm1::ScanButtonClick() {
     if (Search->Sending() || SessionOpen())
@@ -20,76 +56,88 @@ void TForm1::ScanButtonClick() {
     SetDefault(PageReset::All);
     LogStatusBar(QStringLiteral("Поиск устройств..."));
     TableStrings->Clear();
-    m_found.clear();
     Search->Reset();
     ActiveIndex = 0;
     ListFileName.clear();
     LogMemo1->clear();
 
-    int timeout = 0;
-    int count = 0;
+    SearchPlan plan;
     try {
         WholeNumber(
             EditTCP_ReadTimeout); // checked like the others; the search reads nothing with it
-        timeout = WholeNumber(EditUDPSearchTimeOut);
-        count = WholeNumber(EditUDPSearchCount);
+        plan.timeoutMs = WholeNumber(EditUDPSearchTimeOut);
+        plan.count = WholeNumber(EditUDPSearchCount);
+        plan.ranges = ParseAddressRanges(EditUDPSearchRanges->text());
     } catch (const ConversionError& e) {
         LogStatusBar(QString());
         ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
+    plan.broadcastFrom = {SelectIP->currentText()};
+    plan.adapterNames = {SelectInterfaces->currentText().isEmpty()
+                             ? SelectIP->currentText()
+                             : SelectInterfaces->currentText()};
 
     if (!m_searchCursor) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_searchCursor = true;
     }
+    m_searchSendFailed = false;
+    QStringList failures;
     try {
-        Search->StartListening();
+        failures = Search->Start(plan);
     } catch (const SocketError& e) {
         LogStatusBar(QString());
-        QApplication::restoreOverrideCursor();
-        m_searchCursor = false;
+        if (m_searchCursor) {
+            QApplication::restoreOverrideCursor();
+            m_searchCursor = false;
+        }
         ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
-    TimerUDP->start(qMax(timeout, 0));
-    try {
-        Search->SendRequests(SelectIP->currentText(), count);
-    } catch (const SocketError& e) {
-        // The search goes on: replies to requests that went out are still listed.
-        ShowFailure(e, FailureEffect::SessionStays);
-    }
+    // The search goes on: replies to requests that went out, and to the ranges, are listed.
+    if (!failures.value(0).isEmpty())
+        SearchSendFailed(0, failures.value(0));
+}
+
+void TForm1::SearchSendFailed(int, const QString& reason) {
+    if (m_searchSendFailed)
+        return;
+    m_searchSendFailed = true;
+    ShowFailure(SocketError(reason), FailureEffect::SessionStays);
 }
 
 void TForm1::IdUDPServerUDPRead(const QByteArray& data, const QHostAddress& from, quint16 port) {
-    const bool wasFull = Search->ListFull();
-    switch (Search->HandleReply(m_found, data, from, port)) {
-    case UdpSearch::Reply::Added:
-        LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") +
-                     QString::number(m_found.size()));
-        break;
-    case UdpSearch::Reply::ListFull:
-        if (!wasFull)
-            LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") +
-                         QString::number(m_found.size()) + QStringLiteral(" (список заполнен)"));
-        break;
-    case UdpSearch::Reply::Ignored:
-        break;
-    }
+    Search->HandleDatagram(data, from, port);
+}
+
+void TForm1::SearchFound(int count) {
+    // Painted with the window's next update: a burst of replies does not repaint the status
+    // bar once for each.
+    SetPanelText(PanelCount() - 1,
+                 QStringLiteral("Поиск устройств... найдено: ") + QString::number(count));
+}
+
+void TForm1::SearchListFull() {
+    LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") +
+                 QString::number(Search->Found().size()) + QStringLiteral(" (список заполнен)"));
 }
 
 void TForm1::TimerUDPTimer() {
-    TimerUDP->stop();
-    Search->StopListening();
+    Search->Finish();
+}
+
+void TForm1::SearchEnded() {
     // The table shows the devices found once the search is over, sorted.
-    TableStrings->Replace(std::move(m_found));
-    m_found.clear();
+    TableStrings->Replace(Search->TakeFound());
     SortingIP();
     LogStatusBar(QString());
     if (m_searchCursor) {
         QApplication::restoreOverrideCursor();
         m_searchCursor = false;
     }
+    for (const QString& line : ReportLines(Search->Report()))
+        LogMemo1->appendPlainText(line);
     if (Search->ListFull())
         prompts().Message(this, Prompts::Warning,
                           QStringLiteral("Ответили больше %1 устройств: в список внесены первые "

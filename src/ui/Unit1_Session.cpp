@@ -104,7 +104,13 @@ void TForm1::TableDblClick() {
     try {
         Session->Connect(target.host, target.port, connectTimeout, readTimeout);
     } catch (const SocketError& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Нет подключения!"));
+        // A router may still reach a device in another subnet, so it was tried; when it
+        // fails, that is the likely reason.
+        const bool elsewhere = TableStrings->OutsideLocalSubnets(ActiveIndex);
+        ShowFailure(e, FailureEffect::SessionEnds,
+                    QStringLiteral("Нет подключения!") +
+                        (elsewhere ? QStringLiteral("\r\n") + DeviceListModel::OutsideSubnetsText()
+                                   : QString()));
         return;
     }
     IdTCPClientConnected();

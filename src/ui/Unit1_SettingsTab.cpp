@@ -45,6 +45,14 @@ void TForm1::BuildSettingsTab() {
     };
     number(EditUDPSearchTimeOut, "EditUDPSearchTimeOut", QStringLiteral("UDP search timeout"));
     number(EditUDPSearchCount, "EditUDPSearchCount", QStringLiteral("UDP search count"));
+    // Networks behind a router, which a broadcast does not reach: each of their addresses
+    // is asked by itself. Empty: the broadcast alone.
+    EditUDPSearchRanges = Named<QLineEdit>("EditUDPSearchRanges");
+    EditUDPSearchRanges->setMinimumWidth(240);
+    EditUDPSearchRanges->setPlaceholderText(QStringLiteral("10.1.0.0/22, 10.1.4.10-10.1.4.60"));
+    EditUDPSearchRanges->setToolTip(
+        QStringLiteral("Address ranges the search asks one by one besides the broadcast"));
+    numbers->addRow(CaptionFor(EditUDPSearchRanges, QStringLiteral("Ranges")), EditUDPSearchRanges);
     number(EditNVRSearchTimeOut, "EditNVRSearchTimeOut",
            QStringLiteral("Search timeout through NVR"));
     number(EditTCP_ConnectTimeout, "EditTCP_ConnectTimeout", QStringLiteral("TCP connect timeout"));

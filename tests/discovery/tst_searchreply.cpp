@@ -1,5 +1,7 @@
+#include "discovery/AddressRanges.h"
 #include "discovery/UdpSearch.h"
 #include "protocol/Clock.h"
+#include "protocol/Errors.h"
 #include "protocol/Exchange.h"
 #include "protocol/JsonText.h"
 #include "protocol/Packet.h"
@@ -130,6 +132,77 @@ private slots:
         QCOMPARE(log.lines[2], BytesToHex(reply, 20));
         QCOMPARE(log.lines[3], BytesToText(reply, 20));
         QCOMPARE(log.lines[4], QString(72, u'*'));
+    }
+
+    // What a range text stands for: its addresses, or the part that cannot be read.
+    void addressRanges_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("spans"); // "first-last (size)" of each range
+        QTest::addColumn<QString>("error");     // a part of the message; empty: none
+        QTest::newRow("/24 hosts")
+            << "10.1.2.0/24" << QStringList{"10.1.2.1-10.1.2.254 (254)"} << "";
+        QTest::newRow("/22 from an inner address")
+            << "10.1.5.77/22" << QStringList{"10.1.4.1-10.1.7.254 (1022)"} << "";
+        QTest::newRow("/31 and /32 whole")
+            << "10.0.0.8/31, 10.0.0.9/32"
+            << QStringList{"10.0.0.8-10.0.0.9 (2)", "10.0.0.9-10.0.0.9 (1)"} << "";
+        QTest::newRow("span and single, spaces")
+            << " 10.1.4.10-10.1.4.60  192.168.1.5 "
+            << QStringList{"10.1.4.10-10.1.4.60 (51)", "192.168.1.5-192.168.1.5 (1)"} << "";
+        QTest::newRow("empty") << "" << QStringList{} << "";
+        QTest::newRow("backwards") << "10.0.0.9-10.0.0.1" << QStringList{} << "ends before";
+        QTest::newRow("prefix too wide") << "10.0.0.0/7" << QStringList{} << "10.0.0.0/7";
+        QTest::newRow("not an address") << "10.0.0/24" << QStringList{} << "10.0.0/24";
+        QTest::newRow("a name") << "camera.local" << QStringList{} << "camera.local";
+        QTest::newRow("too many") << "10.0.0.0/16, 10.2.0.0/24" << QStringList{} << "65536";
+    }
+    void addressRanges() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, spans);
+        QFETCH(QString, error);
+        try {
+            QStringList got;
+            for (const AddressRange& r : ParseAddressRanges(text))
+                got << QStringLiteral("%1-%2 (%3)")
+                           .arg(QHostAddress(r.first).toString(), QHostAddress(r.last).toString())
+                           .arg(r.Size());
+            QVERIFY2(error.isEmpty(), "no error raised");
+            QCOMPARE(got, spans);
+        } catch (const InputError& e) {
+            QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
+        }
+    }
+
+    void outsideSubnets() {
+        const QList<LocalSubnet> pc = {{QHostAddress("10.78.0.1").toIPv4Address(), 0xFFFFFF00},
+                                       {QHostAddress("192.168.1.9").toIPv4Address(), 0xFFFF0000}};
+        QVERIFY(!OutsideSubnets("10.78.0.200", pc));
+        QVERIFY(!OutsideSubnets("192.168.77.3", pc));
+        QVERIFY(OutsideSubnets("10.78.1.2", pc));
+        QVERIFY(!OutsideSubnets("", pc));          // no address: nothing to say
+        QVERIFY(!OutsideSubnets("10.80.0.1", {})); // no adapters: nothing to compare with
+    }
+
+    // Every datagram heard is counted once, by what became of it, and a device found by the
+    // broadcast listener says so.
+    void reportCountsWhatWasHeard() {
+        UdpSearch search;
+        const QHostAddress from("10.78.0.2");
+        search.HandleDatagram(UdpSearch::Request(), from, 34569); // our own request
+        search.HandleDatagram(Reply("00:12:aa", "0x02004E0A"), from, 34569, false, "veth0");
+        search.HandleDatagram(Reply("00:12:aa", "0x02004E0A"), from, 34569);
+        search.HandleDatagram(Reply("", "0x02004E0A"), from, 34569);
+        search.HandleDatagram(Reply("00:12:bb", ""), from, 34569);
+        const SearchReport& r = search.Report();
+        QCOMPARE(r.datagramsHeard, 5);
+        QCOMPARE(r.tooShort, 1);
+        QCOMPARE(r.duplicate, 1);
+        QCOMPARE(r.notReply, 2);
+        QCOMPARE(search.Found().size(), 1);
+        QCOMPARE(search.Found()[0].found, TableString::Found::Broadcast);
+        QCOMPARE(search.Found()[0].foundVia, QString("veth0"));
+        QCOMPARE(r.Lines().last(),
+                 QString("ignored: 1 too short, 2 not a search reply, 1 duplicate"));
     }
 };
 

@@ -95,6 +95,15 @@ private slots:
         QCOMPARE(f.TableStrings->Count(), 3);
         for (const char* d : {"10.78.0.2", "192.168.1.20", "192.168.1.3"})
             QCOMPARE(SearchRequests(sim, d), 3);
+        // 500 ms between the requests.
+        QList<QDateTime> times;
+        for (const QJsonObject& e : sim.log().entries("10.78.0.2"))
+            if (e.value("name").toString() == "Search")
+                times << QDateTime::fromString(e.value("time").toString(), Qt::ISODateWithMs);
+        for (int i = 1; i < times.size(); ++i) {
+            const qint64 gap = times[i - 1].msecsTo(times[i]);
+            QVERIFY2(gap >= 480 && gap < 800, qPrintable(QString::number(gap)));
+        }
         QCOMPARE(f.PanelText(3), QString());
         QCOMPARE(f.ActiveIndex, 0);
         QCOMPARE(f.IP->text(), QString("192.168.1.3"));
@@ -200,8 +209,22 @@ private slots:
         QVERIFY(cli.waitForFinished(15000));
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QCOMPARE(cli.exitCode(), 0);
-        QCOMPARE(err, QString("torvin-lq-cli search: searching from veth0 (10.78.0.1), veth1 "
-                              "(10.78.0.2), vethb0 (10.79.0.1), vethb1 (10.79.0.2)\n"));
+        QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QString("torvin-lq-cli search: searching from veth0 (10.78.0.1), "
+                                         "veth1 (10.78.0.2), vethb0 (10.79.0.1), vethb1 "
+                                         "(10.79.0.2)"));
+        // At the end, where it looked and what it heard.
+        QCOMPARE(lines.mid(1, 4),
+                 QStringList({"torvin-lq-cli search: broadcast from veth0 (10.78.0.1)",
+                              "torvin-lq-cli search: broadcast from veth1 (10.78.0.2)",
+                              "torvin-lq-cli search: broadcast from vethb0 (10.79.0.1)",
+                              "torvin-lq-cli search: broadcast from vethb1 (10.79.0.2)"}));
+        QVERIFY2(lines.value(5).startsWith("torvin-lq-cli search: 8 requests sent (8 by "
+                                           "broadcast, 0 to range addresses), "),
+                 qPrintable(err));
+        QVERIFY2(lines.value(5).endsWith(", 2 devices found"), qPrintable(err));
+        QVERIFY2(lines.value(6).startsWith("torvin-lq-cli search: ignored: "), qPrintable(err));
+        QCOMPARE(lines.size(), 7);
         QStringList found;
         for (const QJsonValue& d : QJsonDocument::fromJson(cli.readAllStandardOutput()).array())
             found << d["ip"].toString() + u' ' + d["name"].toString();

@@ -7,6 +7,7 @@
 
 #include <QNetworkDatagram>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -68,7 +69,7 @@ QUdpSocket* DeviceEndpoint::makeUdp(QString* error) {
     }
     connect(udp, &QUdpSocket::readyRead, this, [this, udp] {
         while (udp->hasPendingDatagrams())
-            handleDatagram(udp->receiveDatagram());
+            handleDatagram(udp->receiveDatagram(), true);
     });
     return udp;
 }
@@ -85,7 +86,15 @@ void DeviceEndpoint::acceptConnections() {
             this);
 }
 
-void DeviceEndpoint::handleDatagram(const QNetworkDatagram& d) {
+namespace {
+
+bool Lost(int percent) {
+    return percent > 0 && int(QRandomGenerator::global()->bounded(100)) < percent;
+}
+
+} // namespace
+
+void DeviceEndpoint::handleDatagram(const QNetworkDatagram& d, bool unicast) {
     const QByteArray data = d.data();
     const RequestHeader h = ReadRequestHeader(data);
     if (!h.valid) // replies of other devices, and everything else that is not a request
@@ -102,6 +111,14 @@ void DeviceEndpoint::handleDatagram(const QNetworkDatagram& d) {
     if (LooksLikeText(r.payload))
         e.insert(QStringLiteral("json"), QString::fromUtf8(r.payload));
     const Faults faults = m_device.faults();
+    const bool countIt = unicast && r.id == Msg::Search;
+    if (Lost(faults.loseRequestsPercent)) {
+        e.insert(QStringLiteral("fault"), QStringLiteral("request lost"));
+        m_log.append(e);
+        if (countIt)
+            m_log.noteUnicastSearch(false);
+        return;
+    }
     if (m_away) {
         e.insert(QStringLiteral("note"), QStringLiteral("restarting"));
         m_log.append(e);
@@ -117,22 +134,31 @@ void DeviceEndpoint::handleDatagram(const QNetworkDatagram& d) {
         e.insert(QStringLiteral("ret"), a.ret);
     if (!a.note.isEmpty())
         e.insert(QStringLiteral("note"), a.note);
+    const bool replyLost = a.reply && Lost(faults.loseRepliesPercent);
+    if (replyLost)
+        e.insert(QStringLiteral("fault"), QStringLiteral("reply lost"));
     m_log.append(e);
-    if (!a.reply)
+    if (countIt)
+        m_log.noteUnicastSearch(a.reply && !replyLost);
+    if (!a.reply || replyLost)
         return;
-    // Devices answer by broadcast, so the answer arrives whatever subnet the sender is on.
-    // On loopback, where nothing can be broadcast, the answer goes to the sender's address.
-    const QHostAddress to =
-        m_device.address().isLoopback() ? d.senderAddress() : QHostAddress(QHostAddress::Broadcast);
+    // Devices answer a broadcast by broadcast, so the answer arrives whatever subnet the
+    // sender is on; on loopback, where nothing can be broadcast, to the sender's address. A
+    // request to the device's own address, which may have crossed a router, is answered to
+    // where it came from.
+    const QHostAddress to = unicast || m_device.address().isLoopback()
+                                ? d.senderAddress()
+                                : QHostAddress(QHostAddress::Broadcast);
+    const quint16 port = unicast ? quint16(d.senderPort()) : UdpPort;
     QList<QByteArray> frames;
     if (faults.foreignReplyRet >= 0 && r.id == Msg::AddressChange)
         frames << ForeignReply(a.id, faults.foreignReplyRet);
     frames << DeviceFrame(a.id, 0, a.payload);
     QPointer<QUdpSocket> from = m_udp;
-    auto send = [this, from, frames, to] {
+    auto send = [this, from, frames, to, port] {
         QUdpSocket* udp = from ? from.data() : m_udp;
         for (const QByteArray& frame : frames)
-            udp->writeDatagram(frame, to, UdpPort);
+            udp->writeDatagram(frame, to, port);
         followNetworkChange();
     };
     if (faults.delayMs > 0)

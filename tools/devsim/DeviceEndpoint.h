@@ -22,7 +22,9 @@ public:
     SimDevice& device() { return m_device; }
 
     // A datagram for this device, from its own socket or the shared broadcast listener.
-    void handleDatagram(const QNetworkDatagram& datagram);
+    // A request sent to the device's own address (`unicast`) is answered to its sender's
+    // address and port; one sent by broadcast by a broadcast to port 34569.
+    void handleDatagram(const QNetworkDatagram& datagram, bool unicast = false);
 
 private:
     QTcpServer* makeServer(QString* error);

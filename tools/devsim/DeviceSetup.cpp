@@ -244,6 +244,10 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
                 faults.retText.insert(value.left(colon), value.mid(colon + 1));
         } else if (key == QLatin1String("stay-down")) {
             faults.stayDown = true;
+        } else if (key == QLatin1String("lose-requests")) {
+            ok = ToInt(value, 0, 100, faults.loseRequestsPercent);
+        } else if (key == QLatin1String("lose-replies")) {
+            ok = ToInt(value, 0, 100, faults.loseRepliesPercent);
         } else if (key == QLatin1String("drop-first")) {
             ok = ToInt(value, 0, 0x7FFFFFFF, faults.dropFirst);
         } else if (key == QLatin1String("silent")) {

@@ -88,6 +88,10 @@ struct Faults {
     QHash<QString, QString> retText; // answered with a "Ret" that is this text, not a number
     bool stayDown = false;           // a rebooted device never comes back
     int dropFirst = 0; // the first N TCP connections are closed at their first request
+    // A share (in per cent) of the UDP requests the device hears is lost before it reads
+    // them, and of its UDP replies on the way out.
+    int loseRequestsPercent = 0;
+    int loseRepliesPercent = 0;
 
     bool isSilent(const QString& name) const { return silentAll || silent.contains(name); }
 };
@@ -96,8 +100,9 @@ struct Faults {
 // "drop-after=3", "delay=500", "unrelated", "wrong-version=extra|reply", "silent",
 // "silent=KeepAlive", "flood=General.Location", "garbage=SystemInfo", "flood-ms=50",
 // "trickle=SystemInfo", "trickle-ms=100", "foreign-reply" or "foreign-reply=106",
-// "keep=ChangePassword", "empty-reply=OPSNAP", "ret-text=OPSNAP:abc", "stay-down", "drop-first=1",
-// and the upgrade's switches (ParseUpgradeSwitch). Adds to `faults`.
+// "keep=ChangePassword", "empty-reply=OPSNAP", "ret-text=OPSNAP:abc", "stay-down",
+// "drop-first=1", "lose-requests=5", "lose-replies=5" (per cent of UDP requests and
+// replies lost), and the upgrade's switches (ParseUpgradeSwitch). Adds to `faults`.
 bool ParseFaults(const QString& text, Faults& faults, QString* error);
 
 } // namespace devsim

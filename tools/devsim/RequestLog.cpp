@@ -3,6 +3,10 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
 namespace devsim {
 
 bool RequestLog::openFile(const QString& path, QString* error) {
@@ -63,6 +67,32 @@ QList<QJsonObject> RequestLog::ReadFile(const QString& path) {
         if (!line.trimmed().isEmpty())
             out << QJsonDocument::fromJson(line).object();
     return out;
+}
+
+void RequestLog::noteUnicastSearch(bool answered) {
+    QMutexLocker lock(&m_mutex);
+    ++m_unicastSearches;
+    if (!answered)
+        m_unanswered << QDeadlineTimer::current().deadline();
+}
+
+int RequestLog::maxUnansweredWithin(int windowMs) const {
+    QMutexLocker lock(&m_mutex);
+    QList<qint64> times = m_unanswered;
+    std::sort(times.begin(), times.end());
+    int most = 0;
+    qsizetype first = 0;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        while (times[i] - times[first] >= windowMs)
+            ++first;
+        most = std::max(most, int(i - first + 1));
+    }
+    return most;
+}
+
+int RequestLog::unicastSearches() const {
+    QMutexLocker lock(&m_mutex);
+    return m_unicastSearches;
 }
 
 } // namespace devsim

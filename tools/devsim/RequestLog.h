@@ -36,6 +36,15 @@ public:
     QList<QJsonObject> entries(const QString& device) const;
     void clear();
 
+    // Unicast search requests heard (those to an address no device holds among them, on a
+    // network that delivers a whole range here), and whether a reply went out: a request
+    // left unanswered stays in flight for the asker until it gives up on it.
+    void noteUnicastSearch(bool answered);
+    // The most unanswered unicast search requests heard within any `windowMs` ms, and how
+    // many were heard in all.
+    int maxUnansweredWithin(int windowMs) const;
+    int unicastSearches() const;
+
     // Reads a log file written by the program.
     static QList<QJsonObject> ReadFile(const QString& path);
 
@@ -44,6 +53,8 @@ private:
     QList<QJsonObject> m_entries;
     QFile m_file;
     bool m_keep = true;
+    QList<qint64> m_unanswered; // when each was heard, ms of a steady clock
+    int m_unicastSearches = 0;
 };
 
 } // namespace devsim

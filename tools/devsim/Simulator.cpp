@@ -32,7 +32,8 @@ bool IsBroadcastFor(const QHostAddress& to, const SimDevice& device) {
 class Core : public QObject {
 public:
     Core(std::vector<std::unique_ptr<SimDevice>>& devices, size_t first, size_t end,
-         RequestLog& log) {
+         RequestLog& log)
+        : m_log(log) {
         for (size_t i = first; i < end; ++i)
             m_endpoints << new DeviceEndpoint(*devices[i], log, this);
     }
@@ -59,18 +60,30 @@ public:
         connect(m_broadcast, &QUdpSocket::readyRead, this, [this] {
             while (m_broadcast->hasPendingDatagrams()) {
                 const QNetworkDatagram d = m_broadcast->receiveDatagram();
+                bool forAny = false;
                 for (DeviceEndpoint* e : std::as_const(m_endpoints)) {
                     const QHostAddress own = e->device().address();
-                    if (!own.isLoopback() && (d.destinationAddress() == own ||
-                                              IsBroadcastFor(d.destinationAddress(), e->device())))
-                        e->handleDatagram(d);
+                    if (own.isLoopback())
+                        continue;
+                    const bool unicast = d.destinationAddress() == own;
+                    if (unicast || IsBroadcastFor(d.destinationAddress(), e->device())) {
+                        e->handleDatagram(d, unicast);
+                        forAny = true;
+                    }
                 }
+                // A network that delivers a whole range here: a request to an address no
+                // device holds is heard and left unanswered.
+                const RequestHeader h = ReadRequestHeader(d.data());
+                if (!forAny && h.valid && h.id == Msg::Search &&
+                    d.destinationAddress() != QHostAddress(QHostAddress::Broadcast))
+                    m_log.noteUnicastSearch(false);
             }
         });
         return true;
     }
 
 private:
+    RequestLog& m_log;
     QList<DeviceEndpoint*> m_endpoints;
     QUdpSocket* m_broadcast = nullptr;
 };

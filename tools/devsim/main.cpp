@@ -74,6 +74,8 @@ upload, and the Wi-Fi scan.
       ret-text=NAME:TEXT   answer requests named NAME with the "Ret" "TEXT" (no number)
       stay-down            a rebooted device never comes back
       drop-first=N         close each of the first N TCP connections at its first request
+      lose-requests=P      lose P per cent of the UDP requests the device hears
+      lose-replies=P       lose P per cent of the UDP replies it sends
   --log FILE       write every request as one JSON line to FILE
   --fixtures DIR   root of the fixture texts (default: TORVIN_TEST_FIXTURES, else the
                    installed texts, else the source tree's tests/fixtures)
