@@ -122,5 +122,5 @@ QString Refusal(const QString& ret) {
     bool numeric = false;
     const int code = ret.toInt(&numeric);
     return (numeric ? RetText(code) : QStringLiteral("no return code")) + QStringLiteral(" (Ret ") +
-           ret + u')';
+           TerminalText(ret) + u')';
 }
