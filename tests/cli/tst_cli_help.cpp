@@ -35,6 +35,10 @@ class TestCliHelp : public QObject {
     Q_OBJECT
 
 private slots:
+    // The commands run here in the test's own process: never ask for a password on its
+    // terminal.
+    void initTestCase() { qputenv("TORVIN_LQ_PASSWORD", ""); }
+
     void commandsAreRegistered() {
         QStringList names;
         for (const CliCommand& c : CliCommands())
