@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,26 +16,6 @@ class TestCli : public QObject {
     QString target;
     QString recorder; // nvr8: a camera on it has a password
     QTemporaryDir dir;
-
-    // The tool with `env` added to its environment and `input` on its standard input.
-    static CliRun CliWith(const QStringList& args, const QStringList& env,
-                          const QByteArray& input = {}, const QString& program = CLI_PROGRAM) {
-        QProcess p;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        for (const QString& v : env)
-            e.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
-        p.setProcessEnvironment(e);
-        p.start(program, args);
-        p.write(input);
-        p.closeWriteChannel();
-        CliRun r;
-        if (!p.waitForFinished(30000))
-            return r;
-        r.status = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
 
 private slots:
     void initTestCase() {
