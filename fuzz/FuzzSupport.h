@@ -50,6 +50,19 @@ inline QList<QByteArray> SplitHead(const QByteArray& in, int count) {
     return out;
 }
 
+// Splits the input at every "<##>": several replies in one input.
+inline QList<QByteArray> Parts(const QByteArray& in) {
+    QList<QByteArray> out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype sep = in.indexOf("<##>", at);
+        out << in.mid(at, sep < 0 ? -1 : sep - at);
+        if (sep < 0)
+            return out;
+        at = sep + 4;
+    }
+}
+
 // A folder for the files a target reads, in memory where the system has such a place:
 // on a disk every run would wait for the file system.
 inline const QTemporaryDir& ScratchDir() {

@@ -6,7 +6,8 @@
 // - every byte but the one unassigned in the character set (0x98) reads back as itself;
 // - every accepted row has 2 to 5 fields and makes a list-file text;
 // - a load stops only with a FileError or a ConversionError, keeping the rows before it;
-// - the loaded rows, exported and imported again, give the same rows without an error.
+// - the loaded rows, exported and imported again, give the same rows without an error
+//   (separators, quotes and line breaks inside a field included).
 
 #include "FuzzSupport.h"
 #include "discovery/Cp1251.h"
@@ -45,10 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const DeviceRow& row : rows) {
         FUZZ_CHECK(!row.ip.isEmpty());
         FUZZ_CHECK(!ListFileEntryText(row).isEmpty());
-        for (const QString& f : row.Fields()) {
-            FUZZ_CHECK(!f.contains(u';') && !f.contains(u'\r') && !f.contains(u'\n'));
+        for (const QString& f : row.Fields())
             representable = representable && !f.contains(QChar(0xFFFD));
-        }
     }
 
     if (representable) {

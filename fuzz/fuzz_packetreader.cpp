@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool raised = false;
     QByteArray reply;
     try {
-        reply = ReadReply(&device, 0, requestId + 256, QStringLiteral("Get X"), timeLine);
+        // The stream never waits, so no time-out or deadline can pass.
+        reply = ReadReply(&device, 60000, requestId + 256, QStringLiteral("Get X"), timeLine);
     } catch (const ExchangeError&) {
         raised = true;
     }

@@ -16,18 +16,6 @@
 
 namespace {
 
-QList<QByteArray> Datagrams(const QByteArray& in) {
-    QList<QByteArray> out;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype sep = in.indexOf("<##>", at);
-        out << in.mid(at, sep < 0 ? -1 : sep - at);
-        if (sep < 0)
-            return out;
-        at = sep + 4;
-    }
-}
-
 QString Member(const QString& text, const char* key) {
     return JsonField(text, QString(), QString(), QLatin1String(key), QString());
 }
@@ -37,13 +25,15 @@ QString Member(const QString& text, const char* key) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CountingLog log;
     SetExchangeLogSink(&log);
+    UdpSearch search; // a fresh search: no socket is opened before StartListening
     QList<TableString> list;
     QSet<QString> listedMacs;
     const QHostAddress from(QStringLiteral("::ffff:10.78.0.2"));
-    for (const QByteArray& d : Datagrams(fuzz::Bytes(data, size))) {
+    for (const QByteArray& d : fuzz::Parts(fuzz::Bytes(data, size))) {
         const qsizetype before = list.size();
         const qsizetype linesBefore = log.lines;
-        const bool added = UdpSearch::HandleReply(list, d, from, Packet::UdpPort);
+        const bool added =
+            search.HandleReply(list, d, from, Packet::UdpPort) == UdpSearch::Reply::Added;
         FUZZ_CHECK(list.size() == before + (added ? 1 : 0));
 
         const QString text = DeviceText(d, Packet::HeaderSize);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -41,16 +42,31 @@ constexpr int BackupDeleteTries = 50;
 constexpr int BackupDeletePauseMs = 100;
 constexpr int InterruptionPollMs = 50;
 
-// GET requests with a connect time-out (until the request is on its way) and a read
-// time-out (between two pieces of the answer). Redirects are followed unless they
-// leave https for http.
+// What a server may send: the page and the signature are small, the archive is kept
+// on disk as it comes.
+constexpr qint64 MaxPageBytes = 1024 * 1024;
+constexpr qint64 MaxSignatureBytes = 4096;
+constexpr qint64 MaxArchiveBytes = 512LL * 1024 * 1024;
+// However steadily a server trickles, a request ends after its read time-out ten times
+// over (the page, the signature) or this long (the archive).
+constexpr int ReadTimeoutsPerRequest = 10;
+constexpr int ArchiveDeadlineMs = 15 * 60 * 1000;
+
+// GET requests with a connect time-out (until the request is on its way), a read
+// time-out (between two pieces of the answer), an overall deadline and a size limit.
+// Redirects are followed unless they leave https for http.
 class WebClient {
 public:
     WebClient(int connectTimeout, int readTimeout)
         : m_connectTimeout(connectTimeout), m_readTimeout(readTimeout) {}
 
-    // The body, or nothing on any failure (no connection, error status, time-out).
-    std::optional<QByteArray> Get(const QUrl& url) {
+    int PageDeadlineMs() const { return m_connectTimeout + ReadTimeoutsPerRequest * m_readTimeout; }
+
+    // The body, or nothing on any failure (no connection, error status, time-out, more
+    // than `maxBytes`, the deadline passed). With a `sink` the body goes there as it comes
+    // and the result is empty.
+    std::optional<QByteArray> Get(const QUrl& url, qint64 maxBytes, int deadlineMs,
+                                  QIODevice* sink = nullptr) {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                              QNetworkRequest::AlwaysNetwork);
@@ -70,6 +86,29 @@ public:
                          [&] { waitFor(m_readTimeout); });
         QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
                          [&] { waitFor(m_readTimeout); });
+        bool failed = false; // too big, or the sink could not take it
+        const auto fail = [&] {
+            failed = true;
+            reply->abort();
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > maxBytes)
+                fail();
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+            if (reply->bytesAvailable() + (sink ? sink->pos() : 0) > maxBytes)
+                return fail();
+            if (sink && sink->write(reply->readAll()) < 0)
+                fail();
+        });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            reply->abort();
+        });
+        deadline.start(deadlineMs);
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         // The window asks a running check to stop when it closes.
         QTimer interruption;
@@ -84,9 +123,17 @@ public:
         if (!reply->isFinished())
             loop.exec();
         timer.stop();
+        deadline.stop();
         std::optional<QByteArray> body;
-        if (!timedOut && reply->error() == QNetworkReply::NoError)
-            body = reply->readAll();
+        if (!timedOut && !failed && reply->error() == QNetworkReply::NoError) {
+            const QByteArray rest = reply->readAll();
+            if ((sink ? sink->pos() : 0) + rest.size() > maxBytes)
+                failed = true;
+            else if (!sink)
+                body = rest;
+            else if (sink->write(rest) == rest.size())
+                body = QByteArray();
+        }
         delete reply;
         return body;
     }
@@ -133,19 +180,26 @@ void FetchArchive(const UpdateCheckInput& in, WebClient& web, const QString& lin
     const QString signature = target + QStringLiteral(".sig");
     const QUrl url(in.HomePage + link);
     const QUrl signatureUrl(in.HomePage + link + QStringLiteral(".sig"));
+    const auto getSignature = [&] {
+        return web.Get(signatureUrl, MaxSignatureBytes, web.PageDeadlineMs());
+    };
     if (!QFileInfo::exists(target)) {
-        const std::optional<QByteArray> archive = web.Get(url);
-        if (!archive)
+        // The archive goes to disk as it comes, under a temporary name until it and its
+        // signature are both here.
+        QSaveFile archive(target);
+        if (!archive.open(QIODevice::WriteOnly) ||
+            !web.Get(url, MaxArchiveBytes, ArchiveDeadlineMs, &archive))
             throw CheckFailed{};
-        if (archive->isEmpty()) {
+        if (archive.pos() == 0) {
+            archive.cancelWriting();
             r.AnswerMessage = QString::fromUtf8(UpdateText::NotFound);
             return;
         }
-        const std::optional<QByteArray> sig = web.Get(signatureUrl);
-        if (!sig || !SaveFile(signature, *sig) || !SaveFile(target, *archive))
+        const std::optional<QByteArray> sig = getSignature();
+        if (!sig || !SaveFile(signature, *sig) || !archive.commit())
             throw CheckFailed{};
     } else if (!QFileInfo::exists(signature)) {
-        const std::optional<QByteArray> sig = web.Get(signatureUrl);
+        const std::optional<QByteArray> sig = getSignature();
         if (!sig || !SaveFile(signature, *sig))
             throw CheckFailed{};
     }
@@ -177,6 +231,11 @@ bool PlainFileName(const QString& link) {
         if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
             return false;
     return true;
+}
+
+bool ArchiveName(const QString& link) {
+    static const QRegularExpression name(QStringLiteral("^Torvin_LQ_[0-9]{8}\\.zip$"));
+    return name.match(link).hasMatch();
 }
 
 bool LinkVersion(const QString& link, int* version) {
@@ -233,12 +292,13 @@ UpdateCheckResult CheckForUpdate(const UpdateCheckInput& in) {
         if (in.ConnectTimeout < 0 || in.ReadTimeout < 0)
             throw CheckFailed{};
         WebClient web(in.ConnectTimeout, in.ReadTimeout);
-        const std::optional<QByteArray> page = web.Get(QUrl(in.HomePage));
+        const std::optional<QByteArray> page =
+            web.Get(QUrl(in.HomePage), MaxPageBytes, web.PageDeadlineMs());
         if (!page)
             throw CheckFailed{};
         r.AnswerHTML = QString::fromUtf8(*page);
         const QString link = UpdateLink(r.AnswerHTML);
-        if (!PlainFileName(link)) {
+        if (!PlainFileName(link) || !ArchiveName(link)) {
             r.AnswerMessage = QString::fromUtf8(UpdateText::SearchFailed);
             return r;
         }

@@ -29,6 +29,10 @@ QString UpdateLink(const QString& html);
 // home page address: no folder parts, no drive, nothing that leaves the folder.
 bool PlainFileName(const QString& link);
 
+// Whether a link is an archive name as the makers give them, "Torvin_LQ_yyyymmdd.zip":
+// nothing else is downloaded.
+bool ArchiveName(const QString& link);
+
 // The version in an archive name "Torvin_LQ_yyyymmdd.zip": the digits between
 // "Torvin_LQ_" and the following "."; false when they are not a whole number.
 bool LinkVersion(const QString& link, int* version);

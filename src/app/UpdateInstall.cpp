@@ -185,3 +185,22 @@ UpdateInstallResult InstallUpdate(const UpdateInstallInput& in) {
     QFile::rename(backup, in.ExecutablePath);
     return UpdateInstallResult::ExtractFailed;
 }
+
+QString InstallFailureReason(UpdateInstallResult result) {
+    switch (result) {
+    case UpdateInstallResult::Installed:
+        return QString();
+    case UpdateInstallResult::BadSignature:
+        return QStringLiteral("Подпись архива обновления не подтверждена: архив удалён.");
+    case UpdateInstallResult::BadArchive:
+        return QStringLiteral("Архив обновления повреждён: архив удалён.");
+    case UpdateInstallResult::UnsafeEntry:
+        return QStringLiteral("Архив обновления пишет за пределы папки программы: архив удалён.");
+    case UpdateInstallResult::RenameFailed:
+        return QStringLiteral("Не удалось переименовать программу: она не изменена.");
+    case UpdateInstallResult::ExtractFailed:
+        return QStringLiteral("Не удалось распаковать архив обновления: прежняя программа "
+                              "восстановлена.");
+    }
+    return QString();
+}

@@ -33,3 +33,7 @@ enum class UpdateInstallResult {
 // the next check downloads it again. On success the new executable is at ExecutablePath
 // and the old one at its backup path.
 UpdateInstallResult InstallUpdate(const UpdateInstallInput& input);
+
+// Why an update was not installed, for the line below "Ошибка обновления!"; empty for
+// Installed.
+QString InstallFailureReason(UpdateInstallResult result);

@@ -1,6 +1,7 @@
 #include "channels/NetLocalSearch.h"
 
 #include "discovery/TableString.h"
+#include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 #include "protocol/Packet.h"
 #include "session/DeviceSession.h"
@@ -43,8 +44,14 @@ QList<FoundDevice> FoundDevicesFrom(const QString& reply) {
         const QString port = Key(line, "TCPPort");
         if (hostIp.isEmpty() || port.isEmpty())
             continue;
-        found.append({HexToIP(hostIp), port, Key(line, "MAC"), Key(line, "SN"),
-                      Key(line, "HostName"), Key(line, "ChannelNum")});
+        QString ip;
+        try {
+            ip = HexToIP(hostIp);
+        } catch (const ConversionError&) {
+            continue; // one device's garbled address does not lose the others
+        }
+        found.append({ip, port, Key(line, "MAC"), Key(line, "SN"), Key(line, "HostName"),
+                      Key(line, "ChannelNum")});
     }
     return found;
 }

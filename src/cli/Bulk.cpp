@@ -56,14 +56,16 @@ int RunSimple(CliCall& call, const std::function<std::unique_ptr<FleetOperation>
 int RunPasswd(CliCall& call) {
     FleetCall fleet;
     QList<FleetTarget> targets;
-    if (!ReadFleetOptions(call, fleet))
+    QString next;
+    bool newGiven = false;
+    if (!ReadFleetOptions(call, fleet) || !ReadPassword(call, NewPassword, &next, &newGiven))
         return ExitUsage;
-    if (!call.options.isSet(QStringLiteral("password")) ||
-        !call.options.isSet(QStringLiteral("new-password")))
-        return Misuse(call, QStringLiteral("--password and --new-password are needed"));
+    if (!fleet.passwordGiven || !newGiven)
+        return Misuse(call,
+                      QStringLiteral("the current and the new password are needed (--password "
+                                     "and --new-password, or their files)"));
     if (!ReadFleetTargets(call, fleet, targets))
         return call.Usage();
-    const QString next = call.options.value(QStringLiteral("new-password"));
     if (PasswordHash(fleet.login.password) == PasswordHash(next))
         return Misuse(call, QStringLiteral("Пароли одинаковые"));
     if (!Confirmed(call))
@@ -231,8 +233,7 @@ const CliRegistration passwd({
                                      "the old one)")) +
         ExitHelp,
     .options = BulkOptionList(false)
-               << QCommandLineOption(QStringLiteral("new-password"),
-                                     QStringLiteral("the new password"), QStringLiteral("NEW")),
+               << PasswordOptions(NewPassword, QStringLiteral("the new password")),
     .examples = {"torvin-lq-cli passwd 192.168.1.10 --password a --new-password b --yes",
                  "torvin-lq-cli passwd --list cams.csv --password a --new-password b --yes "
                  "--parallel 16 --journal passwd.jsonl",

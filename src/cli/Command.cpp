@@ -92,15 +92,51 @@ QCommandLineOption FormatOption(const QStringList& choices) {
                               choices.join(u'|'), choices.value(0));
 }
 
+namespace {
+
+QString Hex(char16_t u, int digits) {
+    return QString::number(uint(u), 16).toUpper().rightJustified(digits, u'0');
+}
+
+} // namespace
+
+QString TerminalText(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool separator = u == 0x2028 || u == 0x2029;
+        const bool direction = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (u == u'\r')
+            shown += QLatin1String("\\r");
+        else if (u == u'\n')
+            shown += QLatin1String("\\n");
+        else if (u == u'\t')
+            shown += QLatin1String("\\t");
+        else if (u < 0x20 || (u >= 0x7f && u < 0xa0))
+            shown += QLatin1String("\\x") + Hex(u, 2);
+        else if (separator || direction)
+            shown += QLatin1String("\\u") + Hex(u, 4);
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 void PrintColumns(QTextStream& out, const QList<QStringList>& rows) {
+    QList<QStringList> shown;
     QList<qsizetype> width;
-    for (const QStringList& r : rows)
+    for (const QStringList& r : rows) {
+        QStringList cells;
         for (qsizetype c = 0; c < r.size(); ++c) {
+            cells << TerminalText(r[c]);
             if (c == width.size())
                 width << 0;
-            width[c] = qMax(width[c], r[c].size());
+            width[c] = qMax(width[c], cells.last().size());
         }
-    for (const QStringList& r : rows) {
+        shown << cells;
+    }
+    for (const QStringList& r : shown) {
         QStringList padded;
         for (qsizetype c = 0; c < r.size(); ++c)
             padded << r[c].leftJustified(width[c]);

@@ -100,7 +100,14 @@ int RunCli(QStringList args, QTextStream& out, QTextStream& err);
 // The option `--format` with the given choices; the first is the default.
 QCommandLineOption FormatOption(const QStringList& choices);
 
-// Prints rows (the first one the header) as left-aligned columns two spaces apart.
+// A device's text as a terminal may show it: each control character (C0, DEL, C1), line and
+// paragraph separator and direction override is replaced by a visible escape ("\r", "\n",
+// "\t", "\x1B", "\u202E"), so that no text a device sends can colour the terminal, change
+// its title or start a line of its own.
+QString TerminalText(const QString& text);
+
+// Prints rows (the first one the header) as left-aligned columns two spaces apart, each
+// cell through TerminalText.
 void PrintColumns(QTextStream& out, const QList<QStringList>& rows);
 
 // Writes bytes to standard output unchanged (for results that are not UTF-8 text).

@@ -4,18 +4,54 @@
 #include "protocol/RetCode.h"
 #include "protocol/RetText.h"
 
-QList<QCommandLineOption> DeviceOptions() {
+#include <QFile>
+
+#include <iostream>
+#include <optional>
+#include <string>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+const PasswordSource LoginPassword = {"password", "password-file", "TORVIN_LQ_PASSWORD",
+                                      "Password: "};
+const PasswordSource NewPassword = {"new-password", "new-password-file", "TORVIN_LQ_NEW_PASSWORD",
+                                    "New password: ", true};
+
+QList<QCommandLineOption> PasswordOptions(const PasswordSource& source, const QString& what) {
+    const QString option = QString::fromLatin1(source.option);
     return {
-        {QStringLiteral("user"), QStringLiteral("user name to log in with"), QStringLiteral("U"),
-         QStringLiteral("admin")},
-        {QStringLiteral("password"), QStringLiteral("password to log in with (default: empty)"),
+        {option,
+         QStringLiteral("%1 (other local users can see it in the process list: prefer "
+                        "--%2, $%3, or the prompt when standard input is a terminal)")
+             .arg(what, QString::fromLatin1(source.fileOption),
+                  QString::fromLatin1(source.environment)),
          QStringLiteral("P")},
-        {QStringLiteral("connect-timeout"),
-         QStringLiteral("milliseconds to wait for the connection"), QStringLiteral("MS"),
-         QStringLiteral("3000")},
-        {QStringLiteral("read-timeout"), QStringLiteral("milliseconds to wait for each reply"),
-         QStringLiteral("MS"), QStringLiteral("3000")},
+        {QString::fromLatin1(source.fileOption),
+         QStringLiteral("read the %1 from the first line of FILE").arg(what),
+         QStringLiteral("FILE")},
     };
+}
+
+QList<QCommandLineOption> DeviceOptions() {
+    return QList<QCommandLineOption>{
+               {QStringLiteral("user"), QStringLiteral("user name to log in with"),
+                QStringLiteral("U"), QStringLiteral("admin")},
+           } +
+           PasswordOptions(LoginPassword, QStringLiteral("password to log in with (default: "
+                                                         "empty)")) +
+           QList<QCommandLineOption>{
+               {QStringLiteral("connect-timeout"),
+                QStringLiteral("milliseconds to wait for the connection"), QStringLiteral("MS"),
+                QStringLiteral("3000")},
+               {QStringLiteral("read-timeout"),
+                QStringLiteral("milliseconds to wait for each reply"), QStringLiteral("MS"),
+                QStringLiteral("3000")},
+           };
 }
 
 bool ReadDeviceTarget(CliCall& call, CliDevice& target) {
@@ -34,10 +70,103 @@ bool ReadDeviceTarget(CliCall& call, CliDevice& target) {
         }
         target.port = quint16(port);
     }
-    target.user = call.options.value(QStringLiteral("user"));
-    target.password = call.options.value(QStringLiteral("password"));
-    return call.IntOption(QStringLiteral("connect-timeout"), &target.connectTimeout) &&
+    return ReadLogin(call, &target.user, &target.password) &&
+           call.IntOption(QStringLiteral("connect-timeout"), &target.connectTimeout) &&
            call.IntOption(QStringLiteral("read-timeout"), &target.readTimeout);
+}
+
+namespace {
+
+// A line typed on the terminal without echo; nothing when standard input is not one.
+std::optional<QString> PromptPassword(const CliCall& call, const char* prompt) {
+    std::optional<QString> typed;
+#ifdef Q_OS_WIN
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(in, &mode))
+        return typed;
+    SetConsoleMode(in, mode & ~DWORD(ENABLE_ECHO_INPUT));
+    call.err << prompt;
+    call.err.flush();
+    std::string line;
+    const bool read = bool(std::getline(std::cin, line));
+    SetConsoleMode(in, mode);
+#else
+    termios mode{};
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &mode) != 0)
+        return typed;
+    termios quiet = mode;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    call.err << prompt;
+    call.err.flush();
+    std::string line;
+    const bool read = bool(std::getline(std::cin, line));
+    tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+#endif
+    call.err << '\n';
+    call.err.flush();
+    if (read)
+        typed = QString::fromLocal8Bit(line).remove(u'\r');
+    return typed;
+}
+
+} // namespace
+
+bool ReadPassword(const CliCall& call, const PasswordSource& source, QString* password,
+                  bool* given) {
+    const QString option = QString::fromLatin1(source.option);
+    const QString fileOption = QString::fromLatin1(source.fileOption);
+    if (given)
+        *given = true;
+    password->clear();
+    if (call.options.isSet(option) && call.options.isSet(fileOption)) {
+        call.Error() << "--" << option << " and --" << fileOption << " exclude each other\n";
+        return false;
+    }
+    if (call.options.isSet(option)) {
+        *password = call.options.value(option);
+        return true;
+    }
+    if (call.options.isSet(fileOption)) {
+        const QString path = call.options.value(fileOption);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            call.Error() << "cannot read the password file " << path << ": " << file.errorString()
+                         << '\n';
+            return false;
+        }
+        // The first line, without its end; a password file is never long.
+        QByteArray line = file.readLine(4096);
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        *password = QString::fromUtf8(line);
+        return true;
+    }
+    if (qEnvironmentVariableIsSet(source.environment)) {
+        *password = qEnvironmentVariable(source.environment);
+        return true;
+    }
+    const std::optional<QString> typed = PromptPassword(call, source.prompt);
+    if (!typed) {
+        if (given)
+            *given = false;
+        return true;
+    }
+    if (source.confirm) {
+        const std::optional<QString> again = PromptPassword(call, "Again: ");
+        if (again != typed) {
+            call.Error() << "the passwords typed differ\n";
+            return false;
+        }
+    }
+    *password = *typed;
+    return true;
+}
+
+bool ReadLogin(const CliCall& call, QString* user, QString* password, bool* given) {
+    *user = call.options.value(QStringLiteral("user"));
+    return ReadPassword(call, LoginPassword, password, given);
 }
 
 QCommandLineOption YesOption() {
@@ -122,5 +251,5 @@ QString Refusal(const QString& ret) {
     bool numeric = false;
     const int code = ret.toInt(&numeric);
     return (numeric ? RetText(code) : QStringLiteral("no return code")) + QStringLiteral(" (Ret ") +
-           ret + u')';
+           TerminalText(ret) + u')';
 }

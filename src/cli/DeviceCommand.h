@@ -17,8 +17,32 @@ struct CliDevice {
     int readTimeout = 3000;
 };
 
-// --user, --password, --connect-timeout and --read-timeout.
+// --user, --password, --password-file, --connect-timeout and --read-timeout.
 QList<QCommandLineOption> DeviceOptions();
+
+// Where a password comes from, first found first: the option (visible to every local user
+// in the process list, and kept in the shell's history), the first line of the file option,
+// the environment variable, and, when standard input is a terminal, a prompt that does not
+// echo. `confirm` asks a typed one twice.
+struct PasswordSource {
+    const char* option;      // "password"
+    const char* fileOption;  // "password-file"
+    const char* environment; // "TORVIN_LQ_PASSWORD"
+    const char* prompt;      // "Password: "
+    bool confirm = false;
+};
+extern const PasswordSource LoginPassword;
+extern const PasswordSource NewPassword;
+// The options of a source, with the help that says which to prefer.
+QList<QCommandLineOption> PasswordOptions(const PasswordSource& source, const QString& what);
+// The password from the first source that has one; *given says whether one had (empty
+// otherwise). False after printing why (two options at once, a file that cannot be read,
+// typed twice differently).
+bool ReadPassword(const CliCall& call, const PasswordSource& source, QString* password,
+                  bool* given = nullptr);
+
+// --user and the login password, as every command that logs in reads them.
+bool ReadLogin(const CliCall& call, QString* user, QString* password, bool* given = nullptr);
 
 // Takes ADDR[:PORT] from the front of the call's arguments and reads the device options.
 // False after printing why (the command then returns ExitUsage).

@@ -123,9 +123,7 @@ bool ReadFleetOptions(const CliCall& call, FleetCall& fleet, const QStringList& 
         return false;
     }
     fleet.json = format == QLatin1String("json");
-    fleet.login.user = call.options.value(QStringLiteral("user"));
-    fleet.login.password = call.options.value(QStringLiteral("password"));
-    return true;
+    return ReadLogin(call, &fleet.login.user, &fleet.login.password, &fleet.passwordGiven);
 }
 
 bool ReadFleetTargets(CliCall& call, const FleetCall& fleet, QList<FleetTarget>& targets,

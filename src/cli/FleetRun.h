@@ -21,6 +21,7 @@ QCommandLineOption ListOption();
 struct FleetCall {
     FleetPolicy policy;
     DeviceLogin login;
+    bool passwordGiven = false; // by any of its sources (it may be empty)
     QString journal;
     QString resume;
     QString report;

@@ -39,9 +39,10 @@ int Run(CliCall& call) {
                 call.out << QJsonDocument(obj).toJson(QJsonDocument::Indented);
             } else {
                 for (const auto& r : rows)
-                    call.out << (r.first + u':').leftJustified(16) << r.second << '\n';
-                call.out << QStringLiteral("Abilities:").leftJustified(16) << supported.join(u' ')
-                         << '\n';
+                    call.out << (r.first + u':').leftJustified(16) << TerminalText(r.second)
+                             << '\n';
+                call.out << QStringLiteral("Abilities:").leftJustified(16)
+                         << TerminalText(supported.join(u' ')) << '\n';
             }
             return int(ExitDone);
         });

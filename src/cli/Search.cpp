@@ -117,7 +117,8 @@ int Run(CliCall& call) {
         QStringList unstorable;
         WriteRawStdout(ListFile::Encode(rows, &unstorable));
         for (const QString& text : unstorable)
-            call.Error() << "Windows-1251 cannot hold all of '" << text << "'; written with '?'\n";
+            call.Error() << "Windows-1251 cannot hold all of '" << TerminalText(text)
+                         << "'; written with '?'\n";
     } else
         PrintTable(found, call.out);
     call.out.flush();

@@ -257,12 +257,14 @@ int RunRestore(CliCall& call) {
         return call.Usage();
     if (!Confirmed(call))
         return ExitUsage;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        call.Error() << path << ": " << file.errorString() << '\n';
+    QByteArray settings;
+    try {
+        settings = ReadSettingsFile(path);
+    } catch (const FileError& e) {
+        call.Error() << e.message() << '\n';
         return ExitRefused;
     }
-    const std::unique_ptr<FleetOperation> op = RestoreOperation(file.readAll());
+    const std::unique_ptr<FleetOperation> op = RestoreOperation(settings);
     FleetResult r;
     int status = ExitDone;
     if (!RunOnOne(call, fleet, targets, *op, r, status))

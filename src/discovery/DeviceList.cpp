@@ -270,9 +270,21 @@ QString AddedEntryText(const QString& ip, const QString& name, const QString& po
            QStringLiteral(", \"TCPPort\" : ") + CheckedPort(port) + QStringLiteral(" }");
 }
 
-QString ListFileEntryText(const DeviceRow& r) {
+namespace {
+
+// A list-file field goes into the entry's text as it is: whatever a device calls itself
+// comes back from a search without a double quote (a quoted value ends at the first one),
+// and anything without one reads back from the text unchanged.
+void CheckListFileRow(const DeviceRow& r) {
     for (const QString& field : r.Fields())
-        CheckedDeviceText(field);
+        if (field.contains(u'"'))
+            throw InputError(QStringLiteral("Недопустимые символы (кавычки) в «%1»").arg(field));
+}
+
+} // namespace
+
+QString ListFileEntryText(const DeviceRow& r) {
+    CheckListFileRow(r);
     return QStringLiteral("\"NetWork.NetCommon\" : { ") + Quoted("HostIP", IPToHex(r.ip)) +
            QStringLiteral(", ") + Quoted("TCPPort", r.port) + QStringLiteral(", ") +
            Quoted("MAC", r.mac) + QStringLiteral(", ") + Quoted("SN", r.sn) + QStringLiteral(", ") +
@@ -280,8 +292,7 @@ QString ListFileEntryText(const DeviceRow& r) {
 }
 
 DeviceRow ListFileRowShown(const DeviceRow& row, qint32* sortKey) {
-    for (const QString& field : row.Fields())
-        CheckedDeviceText(field);
+    CheckListFileRow(row);
     // No field can hold a quote, so each value reads back as it was written.
     const QString hex = IPToHex(row.ip);
     if (sortKey)

@@ -55,9 +55,10 @@ std::vector<int> ExchangeSortOrder(const std::vector<qint32>& keys);
 void SortByAddress(QList<TableString>& list);
 
 // The search-result text of a hand-added device, of a list-file line, and an edit of one.
-// Raise ConversionError for what the device's text cannot take: a field with a quote or a
-// backslash, an address part that is not a number from 0 to 255, and, for a device typed
-// by hand, an address that is not a whole IPv4 address or a port that is not a port number.
+// Raise for what the device's text cannot take: InputError for a field with a double quote
+// (one typed by hand, also a backslash or a control character), ConversionError for an
+// address part that is not a number from 0 to 255, and, for a device typed by hand, an
+// address that is not a whole IPv4 address or a port that is not a port number.
 QString AddedEntryText(const QString& ip, const QString& name, const QString& port);
 QString ListFileEntryText(const DeviceRow& row);
 // What RowOfText and SortKeyOfText read from ListFileEntryText(row), without making the

@@ -8,7 +8,7 @@
 #include <functional>
 
 // The device list file: ";"-separated columns 2 to 6 of the table, header line first,
-// Windows-1251, CR LF line ends.
+// Windows-1251, CR LF line ends. Plain texts are stored as they are; see StoredField.
 namespace ListFile {
 
 extern const char* const DialogFilter; // file dialogs' filter
@@ -29,7 +29,8 @@ constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
 // Reads a file line by line, handing each accepted row to `take` as it is read (a long list
 // is not held twice). False when there is no such file. The first line is skipped whatever
-// it holds; a line of fewer than 2 or more than 5 fields is skipped.
+// it holds; a line of fewer than 2 or more than 5 fields is skipped. A field in double quotes
+// (the form StoredField writes) may hold ";" and line breaks.
 //
 // A load that stops raises, after the rows before the stop were taken: ConversionError for
 // a line whose address has a part that is not a number; FileError for a file that cannot be
@@ -37,7 +38,10 @@ constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 // MaxListDevices devices (the first ones were taken).
 bool Read(const QString& path, const std::function<void(const DeviceRow&)>& take);
 
-// Splits one line: an empty field at the very end does not count.
-QStringList SplitLine(const QString& line);
+// How a field is stored: as it is, unless it holds a ";", a double quote or a line break, or
+// starts like a spreadsheet formula ("=", "+", "-", "@", a tab or CR; or "'"). Such a field
+// is put in double quotes with each quote doubled, the formula-like ones behind a "'" that
+// reading drops, so that every text reads back as it was written.
+QString StoredField(const QString& field);
 
 } // namespace ListFile

@@ -53,6 +53,17 @@ bool WaitForDatagram(QUdpSocket& socket, int timeoutMs, const std::function<void
 
 } // namespace
 
+std::optional<QString> ReplyRet(const QByteArray& bytes, const QString& pcMac) {
+    if (bytes.size() < Packet::HeaderSize || quint8(bytes[14]) != 0xFD || quint8(bytes[15]) != 0x05)
+        return std::nullopt;
+    const QString text = BytesToText(bytes, Packet::HeaderSize);
+    const QString mac = JsonField(text, QString(), QString(), QStringLiteral("DvrMac"), QString());
+    const QString ret = JsonField(text, QString(), QString(), QStringLiteral("Ret"), QString());
+    if ((mac.isEmpty() || mac == pcMac) && !ret.isEmpty())
+        return ret;
+    return std::nullopt;
+}
+
 std::optional<QString> Send(const QByteArray& datagram, const QString& pcMac,
                             const QString& localAddress, const std::function<void()>& pump,
                             int timeoutMs, const std::function<void()>& whileWaiting) {
@@ -85,16 +96,8 @@ std::optional<QString> Send(const QByteArray& datagram, const QString& pcMac,
         if (bytes.size() > Packet::HeaderSize)
             AddLog(BytesToText(bytes, Packet::HeaderSize));
         AddLogSeparator();
-        if (bytes.size() >= Packet::HeaderSize && quint8(bytes[14]) == 0xFD &&
-            quint8(bytes[15]) == 0x05) {
-            const QString text = BytesToText(bytes, Packet::HeaderSize);
-            const QString mac =
-                JsonField(text, QString(), QString(), QStringLiteral("DvrMac"), QString());
-            const QString ret =
-                JsonField(text, QString(), QString(), QStringLiteral("Ret"), QString());
-            if ((mac.isEmpty() || mac == pcMac) && !ret.isEmpty())
-                return ret;
-        }
+        if (const std::optional<QString> ret = ReplyRet(bytes, pcMac))
+            return ret;
         if (pump)
             pump();
     }

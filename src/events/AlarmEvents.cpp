@@ -24,7 +24,15 @@ AlarmEvent ReadAlarmReport(const QString& text) {
     e.status = Key(text, "Status");
     const QString channel = Key(text, "Channel");
     // Channels are counted from 1 on screen; a report without one shows -1.
-    e.channel = channel.isEmpty() ? QStringLiteral("-1") : QString::number(ValueToInt(channel) + 1);
+    // One that is no number is shown as the device sent it.
+    if (channel.isEmpty())
+        e.channel = QStringLiteral("-1");
+    else
+        try {
+            e.channel = QString::number(qint64(ValueToInt(channel)) + 1);
+        } catch (const ConversionError&) {
+            e.channel = channel;
+        }
     return e;
 }
 

@@ -16,11 +16,17 @@ QJsonObject StepTimes(const QList<FleetStepTime>& steps) {
 }
 
 QString CsvField(QString text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+    // A spreadsheet takes a cell starting with one of these for a formula (a device's name
+    // or text can start so): a "'" in front keeps it text. A number stays a number.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    bool number = false;
+    text.toDouble(&number);
+    const bool guarded = !text.isEmpty() && formulaStarts.contains(text.front()) && !number;
+    if (!guarded && !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
         return text;
     text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + text + u'"';
+    return u'"' + (guarded ? QStringLiteral("'") : QString()) + text + u'"';
 }
 
 bool EndsWith(const QString& path, const char* extension) {

@@ -5,6 +5,7 @@
 #include "protocol/Packet.h"
 #include "session/DeviceSession.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace {
@@ -92,6 +93,30 @@ SettingsDownload DownloadSettings(DeviceSession& session) {
     }
     d.bytes = std::move(reply);
     return d;
+}
+
+static_assert(MaxSettingsFileSize <= qint64(Packet::MaxPayload));
+
+QByteArray ReadSettingsFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(path, file.errorString());
+    // A device or a pipe has no size: read one byte past the limit to tell.
+    const qint64 size = file.size();
+    if (size > MaxSettingsFileSize) {
+        const QString text =
+            FileTooBigText(QStringLiteral("Файл настроек"), path, size, MaxSettingsFileSize);
+        throw FileError(path, text, text);
+    }
+    QByteArray bytes = file.read(MaxSettingsFileSize + 1);
+    if (bytes.size() > MaxSettingsFileSize) {
+        const QString text =
+            FileTooBigText(QStringLiteral("Файл настроек"), path, -1, MaxSettingsFileSize);
+        throw FileError(path, text, text);
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(path, file.errorString());
+    return bytes;
 }
 
 OpResult UploadSettings(DeviceSession& session, const QByteArray& settings) {

@@ -43,6 +43,13 @@ struct SettingsDownload {
 };
 SettingsDownload DownloadSettings(DeviceSession& session);
 
+// A settings file goes to the device in one packet, so no larger one can be sent.
+constexpr qint64 MaxSettingsFileSize = 64 * 1024 * 1024;
+
+// The bytes of a saved settings file. Raises FileError for a file that cannot be read and
+// for one over MaxSettingsFileSize, refused before it is read.
+QByteArray ReadSettingsFile(const QString& path);
+
 // Sends a settings file back whole. Success text "Настройки успешно загружены"; a device
 // that needs a reboot answers Ret::NeedsReboot.
 OpResult UploadSettings(DeviceSession& session, const QByteArray& settings);

@@ -41,7 +41,8 @@ QByteArray ReadWaiting(QTcpSocket* socket, qint64 count, int timeoutMs,
     sinceArrival.start();
     while (out.size() < count) {
         if (socket->bytesAvailable() > 0) {
-            out += socket->read(count - out.size());
+            // Only what has come: a length the device announced is not allocated up front.
+            out += socket->read(qMin(count - out.size(), socket->bytesAvailable()));
             sinceArrival.restart();
             continue;
         }

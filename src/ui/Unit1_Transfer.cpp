@@ -106,15 +106,17 @@ void TForm1::UploadSettingsButtonClick() {
     try {
         BusyCursor();
         LogStatusBar(FileStatusText(name, QStringLiteral("Ожидание загрузки")));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        QByteArray settings;
+        try {
+            settings = ::ReadSettingsFile(path);
+        } catch (const FileError& e) {
             // Nothing was sent yet.
-            ShowFailure(FileError(path, file.errorString()), FailureEffect::SessionStays,
+            ShowFailure(e, FailureEffect::SessionStays,
                         QStringLiteral("Не удалось прочитать файл"));
             LogStatusBar(QString());
             return;
         }
-        const OpResult result = UploadSettings(*Session, file.readAll());
+        const OpResult result = UploadSettings(*Session, settings);
         LogStatusBar(QStringLiteral("Файл настроек: ") + name +
                      QStringLiteral(" - Загрузка: 100%"));
         NormalCursor();

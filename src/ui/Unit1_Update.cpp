@@ -66,8 +66,14 @@ void TForm1::UpdateButtonClick() {
                 QCoreApplication::exit(0); // without the close path: no settings written
             return;
         }
-        prompts().Message(this, Prompts::Error, QString::fromUtf8(UpdateText::InstallFailed));
+        // The refused archive is gone: nothing is left to install until the next check.
+        UpdateFile.clear();
+        UpdateButton->setEnabled(false);
+        LogStatusBar(QString::fromUtf8(UpdateText::InstallFailed));
         NormalCursor();
+        prompts().Message(this, Prompts::Error,
+                          QString::fromUtf8(UpdateText::InstallFailed) + u'\n' +
+                              InstallFailureReason(result));
     }
     activateWindow();
     setFocus();

@@ -35,6 +35,10 @@ class TestCliHelp : public QObject {
     Q_OBJECT
 
 private slots:
+    // The commands run here in the test's own process: never ask for a password on its
+    // terminal.
+    void initTestCase() { qputenv("TORVIN_LQ_PASSWORD", ""); }
+
     void commandsAreRegistered() {
         QStringList names;
         for (const CliCommand& c : CliCommands())
@@ -161,6 +165,34 @@ private slots:
         QVERIFY2(r.err.contains(err), qPrintable(r.err));
         if (err.isEmpty())
             QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    }
+
+    // A device's texts reach the terminal only in a visible form: no colour, no title change,
+    // no line of their own (the tables of search and the fleet runs, and info, print so).
+    void deviceTextsAreShownSafely() {
+        QString out;
+        {
+            QTextStream o(&out);
+            PrintColumns(o, {{"No", "Name"},
+                             {"1", "\x1b[31mred\x1b[0m"},
+                             {"2", "a\r\nType:          forged"},
+                             {"3", "\x1b]0;title\x07"},
+                             {"4", QString::fromUtf16(u"x\u202Eevil\u0085\u2028\x7f\ttab")},
+                             {"5", "Склад №2 a\\b;c\"d"}});
+        }
+        QCOMPARE(out.count(u'\n'), 6);
+        for (const QChar c : out)
+            QVERIFY2(c == u'\n' || (c >= u' ' && c != u'\x7f' && (c < u'\x80' || c >= u'\xa0') &&
+                                    c != QChar(0x202E) && c != QChar(0x2028)),
+                     qPrintable(QString::number(c.unicode(), 16)));
+        const QStringList lines = out.split(u'\n');
+        QCOMPARE(lines[1], QString("1   \\x1B[31mred\\x1B[0m"));
+        QCOMPARE(lines[2], QString("2   a\\r\\nType:          forged"));
+        QCOMPARE(lines[3], QString("3   \\x1B]0;title\\x07"));
+        QCOMPARE(lines[4], QString("4   x\\u202Eevil\\x85\\u2028\\x7F\\ttab"));
+        // Printable texts are left as they are.
+        QCOMPARE(lines[5], QString("5   Склад №2 a\\b;c\"d"));
+        QCOMPARE(TerminalText("Склад №2"), QString("Склад №2"));
     }
 };
 

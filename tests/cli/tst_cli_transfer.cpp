@@ -2,6 +2,7 @@
 #include "CliRun.h"
 #include "MaintenanceFixture.h"
 #include "discovery/ListFile.h"
+#include "maintenance/DeviceTransfer.h"
 #include "protocol/RetText.h"
 
 #include <QDir>
@@ -148,6 +149,25 @@ private slots:
         QFile logFile(log);
         QVERIFY(logFile.open(QIODevice::ReadOnly));
         QVERIFY(logFile.readAll().startsWith("\"OPLogQuery\" : \r\n[ \r\n{\r\n \"Data\" : "));
+    }
+
+    // A settings file larger than one packet can carry is refused before it is read (a 2 GB
+    // one used to end the command); nothing is sent.
+    void restoreRefusesAnOversizedFile() {
+        sim.device(d).setFaults({});
+        for (const qint64 size : {MaxSettingsFileSize + 1, qint64(2) << 30}) {
+            const QString cfg = dir.filePath("huge.cfg");
+            QFile huge(cfg);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(size)); // sparse
+            huge.close();
+            const int before = RequestCount(sim, dev);
+            const CliRun r = Cli({"restore", target, cfg, "--password", "pw", "--yes"});
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains("Файл настроек слишком большой: huge.cfg"), qPrintable(r.err));
+            QVERIFY2(!Requests(sim, dev, before).join(',').contains("UploadSettings"),
+                     qPrintable(Requests(sim, dev, before).join(',')));
+            QFile::remove(cfg);
+        }
     }
 
     // Over a list: one file per device in the folder; a device that refuses gets none.

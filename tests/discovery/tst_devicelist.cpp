@@ -183,6 +183,8 @@ private slots:
         QTest::newRow("octet too big") << QStringList{"10.0.0.256", "1", "", "", ""};
         QTest::newRow("not a number") << QStringList{"10.x.0.1", "1", "", "", ""};
         QTest::newRow("quote in name") << QStringList{"10.0.0.1", "1", "", "", "a\"b"};
+        QTest::newRow("escapes and breaks")
+            << QStringList{"10.0.0.1", "1", "a\\", "\x1b[0m;", "x\r\ny"};
     }
     void listFileRowShown() {
         QFETCH(QStringList, cells);

@@ -72,6 +72,49 @@ private slots:
         }
     }
 
+    // Whatever a device calls itself comes back from the file as it was: separators, line
+    // breaks and escapes inside a field are quoted, and a text a spreadsheet would take for a
+    // formula is kept text there.
+    void awkwardTextsRoundTrip() {
+        const QList<DeviceRow> rows = {
+            {"10.0.0.1", "34567", "00:11", "a;b", "Склад;2;"},
+            {"10.0.0.2", "34567", "+7", "", "line\r\nbreak\nand\rmore\r\n"},
+            {"10.0.0.3", "34567", "", "@SUM(A1)", "=1+1"},
+            {"10.0.0.4", "34567", "", "", "\x1b]0;title\x07\x1b[31mred back\\slash"},
+            {"10.0.0.5", "34567", "", "'kept", "-2"},
+            {"10.0.0.6", "34567", "", "", "\tTab"},
+            {"10.0.0.7", "34567", "", "", ""},
+        };
+        const QString path = dir.filePath("awkward.csv");
+        QVERIFY_THROWS_NO_EXCEPTION(ListFile::Write(path, rows));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.contains("\r\n10.0.0.1;34567;00:11;\"a;b\";\"\xd1\xea\xeb\xe0\xe4;2;\"\r\n"));
+        QVERIFY(bytes.contains("\r\n10.0.0.3;34567;;\"'@SUM(A1)\";\"'=1+1\"\r\n"));
+        QVERIFY(bytes.contains("\r\n10.0.0.5;34567;;\"''kept\";\"'-2\"\r\n"));
+        QVERIFY(bytes.endsWith("\r\n10.0.0.7;34567;;;\r\n"));
+        const Loaded back = Read(path);
+        QCOMPARE(back.error, QString());
+        QCOMPARE(back.rows.size(), rows.size());
+        DeviceListModel list;
+        list.Append(back.rows);
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(back.rows[i].Fields(), rows[i].Fields());
+            QCOMPARE(RowOf(list.Entry(i)).Fields(), rows[i].Fields());
+        }
+    }
+
+    // A quote inside a field, possible only in a file written elsewhere: the quoted form
+    // reads, but the device's text cannot hold it, so the load stops at that line.
+    void quotesInAHandMadeFile() {
+        const Loaded l = Read(write("head\r\n10.0.0.1;1;;;\"Gate\"\r\n"
+                                    "10.0.0.2;1;;;say \"hi\"\r\n"));
+        QCOMPARE(l.rows.size(), 1);
+        QCOMPARE(l.rows[0].name, QString("Gate"));
+        QVERIFY2(l.error.contains("say \"hi\""), qPrintable(l.error));
+    }
+
     void readEdgeCases() {
         const QString path = write("192.168.1.1;1;;;first line is never a device\r\n"
                                    "192.168.1.20;34567\r\n"

@@ -84,6 +84,15 @@ private slots:
             << QStringList{"2024-05-17 08:31:00", "StorageFailure", "-1", "Stop"};
         QTest::newRow("keys missing")
             << "{ \"AlarmInfo\" : { \"Channel\" : 3 } }" << QStringList{"", "", "4", ""};
+        // A channel that is no number is shown as sent (it used to end the listener); the
+        // largest one does not overflow.
+        QTest::newRow("channel not a number")
+            << "{ \"AlarmInfo\" : { \"Channel\" : \"x\", \"Event\" : \"VideoMotion\" } }"
+            << QStringList{"", "VideoMotion", "x", ""};
+        QTest::newRow("largest channel") << "{ \"AlarmInfo\" : { \"Channel\" : 2147483647 } }"
+                                         << QStringList{"", "", "2147483648", ""};
+        QTest::newRow("hexadecimal channel")
+            << "{ \"AlarmInfo\" : { \"Channel\" : \"0x10\" } }" << QStringList{"", "", "17", ""};
     }
     void reportsAreRead() {
         QFETCH(QString, text);

@@ -4,6 +4,7 @@
 #include "Simulator.h"
 #include "fleet/FleetEngine.h"
 #include "fleet/FleetOperations.h"
+#include "fleet/FleetReport.h"
 #include "fleet/FleetRunner.h"
 #include "protocol/Clock.h"
 
@@ -108,6 +109,23 @@ class TestFleet : public QObject {
     Q_OBJECT
 
 private slots:
+    // A device's name or text that a spreadsheet would take for a formula stays text in the
+    // CSV report; numbers stay numbers.
+    void csvReportKeepsFormulasText() {
+        FleetResult r;
+        r.outcome = FleetOutcome::Refused;
+        r.step = "change";
+        r.ret = "-1";
+        r.text = "@cmd";
+        const QString csv = QString::fromUtf8(
+            FleetReportCsv({{"10.0.0.1", 34567, "-2+3", "=HYPERLINK(\"http://x\",\"y\")"}}, {r}));
+        QVERIFY2(
+            csv.section("\r\n", 1, 1)
+                .startsWith("10.0.0.1,34567,\"'-2+3\",\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
+                            "refused,change,-1,\"'@cmd\","),
+            qPrintable(csv));
+    }
+
     void resultsComeInListOrderAsSoonAsKnown() {
         Scripted op;
         op.ms = {600, 50, 50, 3000};

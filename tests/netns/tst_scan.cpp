@@ -3,6 +3,7 @@
 #include "Simulator.h"
 #include "discovery/DeviceListModel.h"
 #include "discovery/Interfaces.h"
+#include "discovery/ListFile.h"
 #include "ui/DeviceGrid.h"
 #include "ui/Unit1.h"
 #include "ui/Widgets.h"
@@ -282,6 +283,47 @@ private slots:
                             .join(';');
         QCOMPARE(imported, scanned);
         QCOMPARE(imported.size(), 3);
+    }
+
+    // A device may call itself anything: the search table shows its controls in a visible
+    // form, and the list written by search reads back to the same rows.
+    void awkwardNameThroughTheCommandLine() {
+        devsim::Simulator sim;
+        AddDevice(sim, QString::fromUtf8("camera,ip=10.78.0.5,name=Gate \"1\";x\x1b]0;T\x07"
+                                         "\x1b[31m\ny =SUM(A1)"));
+        AddDevice(sim, "camera,ip=10.78.0.7,name==SUM(A1);\x1b[0m");
+        VERIFY_STARTS(sim);
+
+        QProcess table;
+        table.start(CLI_PROGRAM, {"search", "--local", Program});
+        QVERIFY(table.waitForFinished(15000));
+        QCOMPARE(table.exitCode(), 0);
+        const QString shown = QString::fromUtf8(table.readAllStandardOutput());
+        QCOMPARE(shown.count(u'\n'), 3); // the header and two devices
+        for (const QChar c : shown)
+            QVERIFY2(c == u'\n' || c >= u' ', qPrintable(shown));
+
+        QProcess json;
+        json.start(CLI_PROGRAM, {"search", "--local", Program, "--format", "json"});
+        QVERIFY(json.waitForFinished(15000));
+        QList<QStringList> found;
+        for (const QJsonValue& d : QJsonDocument::fromJson(json.readAllStandardOutput()).array())
+            found << QStringList{d["ip"].toString(), d["tcpPort"].toString(), d["mac"].toString(),
+                                 d["cloudId"].toString(), d["name"].toString()};
+        QCOMPARE(found.size(), 2);
+
+        QProcess csv;
+        csv.start(CLI_PROGRAM, {"search", "--local", Program, "--format", "csv"});
+        QVERIFY(csv.waitForFinished(15000));
+        QCOMPARE(csv.exitCode(), 0);
+        const QString path = home.filePath("awkward.csv");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(csv.readAllStandardOutput());
+        out.close();
+        QList<QStringList> read;
+        QVERIFY(ListFile::Read(path, [&read](const DeviceRow& r) { read << r.Fields(); }));
+        QCOMPARE(read, found);
     }
 };
 

@@ -12,6 +12,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <memory>
 #include <sodium.h>
 #include <zip.h>
 
@@ -24,6 +27,7 @@ public:
         int status = 200;
         QByteArray body;
         bool stall = false;
+        int trickleMs = 0; // the body one byte at a time, this far apart
     };
 
     HttpServer() {
@@ -82,6 +86,21 @@ private:
         }
         if (r.stall)
             return;
+        if (r.trickleMs > 0) {
+            s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Length: " +
+                     QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n");
+            auto* timer = new QTimer(s);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(timer, &QTimer::timeout, s, [s, timer, sent, body = r.body] {
+                if (*sent < body.size())
+                    s->write(body.mid((*sent)++, 1));
+                else
+                    timer->stop();
+            });
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            timer->start(r.trickleMs);
+            return;
+        }
         s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Length: " +
                  QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body);
         s->disconnectFromHost();

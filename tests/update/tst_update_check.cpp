@@ -126,7 +126,7 @@ private slots:
         QTest::newRow("newer, read-only folder")
             << Newer << true << false << UpdateText::ComesWithPackages << QStringList();
         QTest::newRow("date not a number") << "Torvin_LQ_2021O105.zip" << true << true
-                                           << UpdateText::ConnectionFailed << QStringList();
+                                           << UpdateText::SearchFailed << QStringList();
         QTest::newRow("link leaves the folder")
             << "../" + Newer << true << true << UpdateText::SearchFailed << QStringList();
         QTest::newRow("archive missing on the server")
@@ -242,6 +242,41 @@ private slots:
         QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::ConnectionFailed));
         QCOMPARE(r.UpdateFile, QString());
         QVERIFY2(t.elapsed() < 20000, "the read time-out did not end the request");
+    }
+
+    // What the server sends is bounded: a page over 1 MB, a page trickled in a byte at a
+    // time, and a link that is not an archive name as the makers give them all end the check
+    // without a download.
+    void serverBounds_data() {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<int>("trickleMs");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("page over 1 MB") << UpdatePage(Newer) + QByteArray(1024 * 1024, ' ') << 0
+                                        << QString::fromUtf8(UpdateText::ConnectionFailed);
+        QTest::newRow("trickled page") << UpdatePage(Newer) + QByteArray(2000, ' ') << 40
+                                       << QString::fromUtf8(UpdateText::ConnectionFailed);
+        QTest::newRow("other file name") << UpdatePage("Torvin_LQ_20210105.exe") << 0
+                                         << QString::fromUtf8(UpdateText::SearchFailed);
+        QTest::newRow("date not 8 digits") << UpdatePage("Torvin_LQ_202101050.zip") << 0
+                                           << QString::fromUtf8(UpdateText::SearchFailed);
+    }
+    void serverBounds() {
+        QFETCH(QByteArray, page);
+        QFETCH(int, trickleMs);
+        QFETCH(QString, message);
+        server->route("/torvin_lq/", {200, page, false, trickleMs});
+        server->serve("/torvin_lq/Torvin_LQ_20210105.exe", "program");
+        UpdateCheckInput in = input(200);
+        in.ConnectTimeout = 500;
+        QElapsedTimer t;
+        t.start();
+        const UpdateCheckResult r = CheckForUpdate(in);
+        QCOMPARE(r.AnswerMessage, message);
+        QCOMPARE(r.UpdateFile, QString());
+        QCOMPARE(archiveRequests(), QStringList());
+        QVERIFY2(t.elapsed() < 20000, "the check outlived its deadline");
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files),
+                 QStringList{QFileInfo(exe()).fileName()});
     }
 
     void settingNotANumber() {

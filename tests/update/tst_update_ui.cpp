@@ -2,6 +2,7 @@
 #include "UpdateFixture.h"
 #include "app/IniFile.h"
 #include "app/UpdateCheck.h"
+#include "app/UpdateInstall.h"
 #include "ui/Unit1.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,8 @@ private slots:
         QTest::newRow("tampered") << true << QString();
         QTest::newRow("entry ../x") << false << QStringLiteral("../x");
     }
+    // Refused, the archive is gone: the panel no longer says it is installing, the button is
+    // off, and the message says why.
     void refusedArchiveLeavesTheProgram() {
         QFETCH(bool, tampered);
         QFETCH(QString, extra);
@@ -117,8 +120,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(messagePanel(f), QString::fromUtf8(UpdateText::Ready), 20000);
 
         f.UpdateButton->click();
-        QCOMPARE(fake.Texts(), QStringList{QString::fromUtf8(UpdateText::InstallFailed)});
+        QCOMPARE(fake.Texts(),
+                 QStringList{QString::fromUtf8(UpdateText::InstallFailed) + u'\n' +
+                             InstallFailureReason(tampered ? UpdateInstallResult::BadSignature
+                                                           : UpdateInstallResult::UnsafeEntry)});
         QCOMPARE(fake.All().first().kind, Prompts::Error);
+        QVERIFY(!f.UpdateButton->isEnabled());
+        QCOMPARE(messagePanel(f), QString::fromUtf8(UpdateText::InstallFailed));
         QCOMPARE(fake.started.size(), 0);
         QCOMPARE(ended, 0);
         QCOMPARE(ReadFile(exe()), Program("old"));
