@@ -78,6 +78,9 @@ bool OutsideSubnets(const QString& address, const QList<LocalSubnet>& subnets) {
     const quint32 a = QHostAddress(address).toIPv4Address(&ok);
     if (!ok || subnets.isEmpty())
         return false;
+    // A loopback address is this PC itself, whatever adapters the list holds.
+    if ((a >> 24) == 127)
+        return false;
     for (const LocalSubnet& s : subnets)
         if ((a & s.mask) == (s.address & s.mask))
             return false;

@@ -179,8 +179,9 @@ private slots:
         QVERIFY(!OutsideSubnets("10.78.0.200", pc));
         QVERIFY(!OutsideSubnets("192.168.77.3", pc));
         QVERIFY(OutsideSubnets("10.78.1.2", pc));
-        QVERIFY(!OutsideSubnets("", pc));          // no address: nothing to say
-        QVERIFY(!OutsideSubnets("10.80.0.1", {})); // no adapters: nothing to compare with
+        QVERIFY(!OutsideSubnets("127.0.0.65", pc)); // loopback: the PC itself
+        QVERIFY(!OutsideSubnets("", pc));           // no address: nothing to say
+        QVERIFY(!OutsideSubnets("10.80.0.1", {}));  // no adapters: nothing to compare with
     }
 
     // Every datagram heard is counted once, by what became of it, and a device found by the
