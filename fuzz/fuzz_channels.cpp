@@ -13,6 +13,8 @@
 #include "channels/ChannelTable.h"
 #include "protocol/Errors.h"
 
+#include <functional>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QList<QByteArray> head = fuzz::SplitHead(fuzz::Bytes(data, size), 1);
     bool ok = false;
@@ -30,8 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(!delay.isEmpty());
     } catch (const ConversionError&) {
     }
-    using Fill = void (*)(QList<ChannelRow>&, const QString&);
-    const Fill fills[] = {FillRemoteDevices, FillTimeSync, FillDecodeParams};
+    using Fill = std::function<void(QList<ChannelRow>&, const QString&)>;
+    QStringList problems;
+    const Fill fills[] = {[&](QList<ChannelRow>& rows, const QString& text) {
+                              FillRemoteDevices(rows, text, &problems);
+                          },
+                          FillTimeSync, FillDecodeParams};
     QList<ChannelRow> rows(channels);
     for (int i = 0; i < 3; ++i) {
         try {
@@ -40,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(rows.size() == channels);
     }
+    for (const QString& problem : problems)
+        FUZZ_CHECK(!problem.isEmpty());
     for (const ChannelRow& row : rows)
         FUZZ_CHECK(ChannelRow::FromCells(row.Cells()) == row);
     return 0;

@@ -148,8 +148,15 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
         return r.check ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::ToolTipRole && index.column() == Result && r.result)
         return ResultText(*r.result);
-    if (role == Qt::ToolTipRole && index.column() == Address && OutsideLocalSubnets(row))
-        return OutsideSubnetsText();
+    if (role == Qt::ToolTipRole && index.column() == Address) {
+        // How the device came into the list, and a warning when it is in another subnet.
+        QStringList tip;
+        if (const QString found = FoundText(r); !found.isEmpty())
+            tip << found;
+        if (OutsideLocalSubnets(row))
+            tip << OutsideSubnetsText();
+        return tip.isEmpty() ? QVariant() : QVariant(tip.join(u'\n'));
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -183,9 +190,12 @@ void DeviceListModel::RowChanged(int row, int first, int last) {
 }
 
 TableString DeviceListModel::Entry(int row) const {
+    const Row& r = m_rows[size_t(row)];
     TableString entry;
-    entry.check = m_rows[size_t(row)].check;
-    entry.NetWork_NetCommon_udp = TextOf(m_rows[size_t(row)]);
+    entry.check = r.check;
+    entry.NetWork_NetCommon_udp = TextOf(r);
+    entry.found = r.found;
+    entry.foundVia = r.via > 0 ? m_vias.value(r.via - 1) : QString();
     return entry;
 }
 
@@ -222,6 +232,7 @@ void DeviceListModel::Append(const TableString& entry, const DeviceRow& cells) {
     Row r;
     Store(r, &cells, entry.NetWork_NetCommon_udp);
     r.check = entry.check;
+    SetFound(r, entry);
     m_rows.push_back(std::move(r));
     endInsertRows();
 }
@@ -230,7 +241,40 @@ DeviceListModel::Row DeviceListModel::Found(const TableString& entry) {
     Row r;
     r.data = Utf8(entry.NetWork_NetCommon_udp);
     r.check = entry.check;
+    SetFound(r, entry);
     return r;
+}
+
+void DeviceListModel::SetFound(Row& row, const TableString& entry) {
+    row.found = entry.found;
+    row.via = 0;
+    if (entry.foundVia.isEmpty())
+        return;
+    qsizetype i = m_vias.indexOf(entry.foundVia);
+    if (i < 0 && m_vias.size() < 0xFFFF) {
+        m_vias << entry.foundVia;
+        i = m_vias.size() - 1;
+    }
+    if (i >= 0)
+        row.via = quint16(i + 1);
+}
+
+QString DeviceListModel::FoundText(const Row& row) const {
+    const QString via = row.via > 0 ? m_vias.value(row.via - 1) : QString();
+    const QString where = via.isEmpty() ? QString() : QStringLiteral(" (") + via + u')';
+    switch (row.found) {
+    case TableString::Found::Broadcast:
+        return QStringLiteral("Найдено широковещательным поиском") + where;
+    case TableString::Found::Range:
+        return QStringLiteral("Найдено поиском по адресам") + where;
+    case TableString::Found::ListFile:
+        return QStringLiteral("Из файла списка");
+    case TableString::Found::Hand:
+        return QStringLiteral("Добавлено вручную");
+    case TableString::Found::Unknown:
+        break;
+    }
+    return QString();
 }
 
 void DeviceListModel::Append(const TableString& entry) {
@@ -243,6 +287,7 @@ void DeviceListModel::FileRows::Add(const DeviceRow& cells) {
     Row r;
     r.kind = Row::CellsOnly;
     r.data = Pack(cells);
+    r.found = TableString::Found::ListFile;
     m_rows.push_back(std::move(r));
 }
 
@@ -289,6 +334,7 @@ void DeviceListModel::Clear() {
 void DeviceListModel::Replace(const QList<TableString>& entries) {
     std::vector<Row> rows;
     rows.reserve(size_t(entries.size()));
+    m_vias.clear(); // the entries say where they were found themselves
     for (const TableString& e : entries)
         rows.push_back(Found(e));
     ResetRows(std::move(rows));

@@ -41,6 +41,8 @@ class DeviceListModel : public QAbstractTableModel {
         std::unique_ptr<RowResult> result;
         Kind kind = TextOnly;
         bool check = false;
+        TableString::Found found = TableString::Found::Unknown;
+        quint16 via = 0; // 1 + the index in m_vias of where it was found; 0: not said
     };
 
 public:
@@ -128,7 +130,11 @@ private:
     // Keeps `text` and the cells (what the text says when null) in the smallest form.
     static void Store(Row& row, const DeviceRow* cells, const QString& text);
     // A row that shows what its text says.
-    static Row Found(const TableString& entry);
+    Row Found(const TableString& entry);
+    // Keeps how and where the entry was found in the row.
+    void SetFound(Row& row, const TableString& entry);
+    // How the row came into the list, for its address cell's tooltip (empty: not known).
+    QString FoundText(const Row& row) const;
     // Replaces every row; the results go.
     void ResetRows(std::vector<Row> rows);
 
@@ -137,4 +143,6 @@ private:
     std::vector<Row> m_rows;
     int m_resultCount = 0;
     QList<LocalSubnet> m_subnets;
+    // Where rows were found (adapters, ranges), each kept once for all the rows.
+    QStringList m_vias;
 };

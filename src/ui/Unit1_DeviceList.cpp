@@ -51,6 +51,7 @@ void TForm1::AddTableClick() {
         ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
+    entry.found = TableString::Found::Hand;
     TableStrings->Append(entry, row);
     const int n = TableStrings->Count();
     Table->setCurrentCell(n - 1, 0);

@@ -207,7 +207,9 @@ private slots:
                 ->data(f.TableStrings->index(row, DeviceListModel::Address), Qt::ToolTipRole)
                 .toString();
         };
-        QVERIFY(tip(0).isEmpty());
+        QVERIFY2(tip(0).startsWith("Найдено широковещательным поиском"), qPrintable(tip(0)));
+        QVERIFY(!tip(0).contains("другой подсети"));
+        QVERIFY2(tip(1).startsWith("Найдено поиском по адресам"), qPrintable(tip(1)));
         QVERIFY(tip(1).contains("другой подсети"));
         const QString log = f.LogMemo1->toPlainText();
         QVERIFY2(log.contains("Поиск: диапазоны 10.80.1.40-10.80.1.60 (адресов: 21)"),

@@ -209,6 +209,14 @@ private slots:
         addDevice(f, "Двор", "192.168.1.30");
         addDevice(f, "Gate", "10.0.0.5");
         addDevice(f, "Склад", "192.168.1.4");
+        // The address cell says how a device came into the list.
+        const auto foundTip = [&](int row) {
+            return f.TableStrings
+                ->data(f.TableStrings->index(row, DeviceListModel::Address), Qt::ToolTipRole)
+                .toString();
+        };
+        QVERIFY2(foundTip(1).startsWith("Добавлено вручную"), qPrintable(foundTip(1)));
+        QCOMPARE(f.TableStrings->Entry(1).found, TableString::Found::Hand);
         f.TableStrings->SetChecked(1, true);
         const QString path = home.filePath("exported.csv");
         fake.fileAnswers << path;
@@ -228,6 +236,8 @@ private slots:
         QVERIFY(f.TableStrings->CheckedRows().isEmpty());
         QCOMPARE(f.ActiveIndex, 0);
         QCOMPARE(f.HostName->text(), QString("Двор"));
+        QVERIFY2(foundTip(1).startsWith("Из файла списка"), qPrintable(foundTip(1)));
+        QCOMPARE(f.TableStrings->Entry(1).found, TableString::Found::ListFile);
         QVERIFY(fake.unexpected.isEmpty());
     }
 
