@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "media/MediaLibraries.h"
+
 namespace {
 
 // Frees what EncodeJpeg allocated on every way out.

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "media/MediaLibraries.h"
+
 namespace {
 
 // Bytes kept for the next codec while none has decoded yet; a stream that gives nothing

@@ -2,16 +2,13 @@
 
 #include "protocol/Errors.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-
-#ifdef TORVIN_HAVE_X11
-#include <X11/Xlib.h>
-#endif
+#include <cstring>
 
 extern "C" {
 #include <libavutil/frame.h>
 }
+
+#include "media/MediaLibraries.h"
 
 namespace {
 
@@ -24,12 +21,11 @@ SDL_Rect Sdl(const ViewRect& r) {
 VideoOutput::VideoOutput() = default;
 
 VideoOutput::~VideoOutput() {
-    if (m_picture)
-        SDL_DestroyTexture(m_picture);
-    if (m_focus)
-        SDL_DestroyTexture(m_focus);
+    DropTextures();
     if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
+    if (m_surface)
+        SDL_FreeSurface(m_surface);
     if (m_window)
         SDL_DestroyWindow(m_window); // the wrapper only: the native window stays the panel's
     // This thread is SDL's only user: all of it goes, its hints and event state too.
@@ -52,7 +48,8 @@ void VideoOutput::Open(quintptr nativeWindow) {
     // SDL keeps the size it found unless its own connection hears of the changes.
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    if (MediaLibraries::Get().fn_XSelectInput && SDL_GetWindowWMInfo(m_window, &info) &&
+        info.subsystem == SDL_SYSWM_X11) {
         XSelectInput(info.info.x11.display, info.info.x11.window, StructureNotifyMask);
         XFlush(info.info.x11.display);
     }
@@ -64,6 +61,37 @@ void VideoOutput::Open(quintptr nativeWindow) {
         throw MediaError(QStringLiteral("renderer not create"));
 }
 
+void VideoOutput::OpenImage(const std::atomic<int>& width, const std::atomic<int>& height,
+                            ImageReady ready) {
+    m_imageWidth = &width;
+    m_imageHeight = &height;
+    m_imageReady = std::move(ready);
+    MakeImageRenderer(qMax(int(width), 1), qMax(int(height), 1));
+}
+
+void VideoOutput::MakeImageRenderer(int width, int height) {
+    // The textures belong to the renderer: they go with it and come back at the next upload.
+    DropTextures();
+    if (m_renderer)
+        SDL_DestroyRenderer(m_renderer);
+    m_renderer = nullptr;
+    if (m_surface)
+        SDL_FreeSurface(m_surface);
+    m_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (m_surface)
+        m_renderer = SDL_CreateSoftwareRenderer(m_surface);
+    if (!m_renderer)
+        throw MediaError(QStringLiteral("renderer not create"));
+}
+
+void VideoOutput::DropTextures() {
+    if (m_picture)
+        SDL_DestroyTexture(m_picture);
+    if (m_focus)
+        SDL_DestroyTexture(m_focus);
+    m_picture = m_focus = nullptr;
+}
+
 void VideoOutput::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -71,11 +99,14 @@ void VideoOutput::PumpEvents() {
 }
 
 void VideoOutput::UploadPicture(const AVFrame* p) {
+    if (m_surface) {
+        const int w = qMax(int(*m_imageWidth), 1);
+        const int h = qMax(int(*m_imageHeight), 1);
+        if (w != m_surface->w || h != m_surface->h)
+            MakeImageRenderer(w, h);
+    }
     if (!m_picture || p->width != m_width || p->height != m_height) {
-        if (m_picture)
-            SDL_DestroyTexture(m_picture);
-        if (m_focus)
-            SDL_DestroyTexture(m_focus);
+        DropTextures();
         m_picture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING,
                                       p->width, p->height);
         m_focus = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING,
@@ -120,6 +151,17 @@ void VideoOutput::Draw(bool focus, const ViewRect& source, const ZoomPan& zoom, 
 
 void VideoOutput::Present() {
     SDL_RenderPresent(m_renderer);
+    if (m_surface && m_imageReady) {
+        // Lines packed to the image's width, as the window's image wants them.
+        const int w = m_surface->w;
+        const int h = m_surface->h;
+        QByteArray pixels(qsizetype(w) * h * 4, Qt::Uninitialized);
+        const auto* from = static_cast<const char*>(m_surface->pixels);
+        for (int y = 0; y < h; ++y)
+            memcpy(pixels.data() + qsizetype(y) * w * 4, from + qsizetype(y) * m_surface->pitch,
+                   size_t(w) * 4);
+        m_imageReady(pixels, w, h);
+    }
 }
 
 void VideoOutput::OutputSize(int* w, int* h) const {

@@ -2,10 +2,15 @@
 
 #include "media/ZoomPan.h"
 
+#include <QByteArray>
 #include <QtGlobal>
+
+#include <atomic>
+#include <functional>
 
 struct AVFrame;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 
@@ -13,6 +18,10 @@ struct SDL_Window;
 // video panel): two YV12 streaming textures, the picture and its edge image, drawn
 // through the zoomed window with the overview inset. Set up, used and released in one
 // thread.
+//
+// Where the toolkit gives no window SDL can draw into (Wayland, or no window system at
+// all), the same drawing goes to an image in memory instead (SDL's software renderer),
+// handed to the window after each picture, which paints it itself.
 class VideoOutput {
 public:
     VideoOutput();
@@ -23,6 +32,14 @@ public:
     // Starts SDL's video and wraps the native window. Raises MediaError
     // "gWindow not create" or "renderer not create".
     void Open(quintptr nativeWindow);
+
+    // Draws into images of the panel's size (read from `width` and `height` before each
+    // picture, so that the images follow the panel); `ready` gets each finished one as
+    // 32-bit pixels, 0xffRRGGBB per pixel in memory order of the machine, lines
+    // `width` * 4 bytes long. Raises MediaError "renderer not create".
+    using ImageReady = std::function<void(const QByteArray& pixels, int width, int height)>;
+    void OpenImage(const std::atomic<int>& width, const std::atomic<int>& height, ImageReady ready);
+    bool DrawsImages() const { return m_surface != nullptr; }
 
     // Lets SDL see the window's size changes; drops its other events (the mouse reaches
     // us through the toolkit, which keeps the button presses for itself).
@@ -44,7 +61,14 @@ public:
     const char* RendererName() const;
 
 private:
+    void MakeImageRenderer(int width, int height);
+    void DropTextures();
+
     SDL_Window* m_window = nullptr;
+    SDL_Surface* m_surface = nullptr;
+    const std::atomic<int>* m_imageWidth = nullptr;
+    const std::atomic<int>* m_imageHeight = nullptr;
+    ImageReady m_imageReady;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_picture = nullptr;
     SDL_Texture* m_focus = nullptr;

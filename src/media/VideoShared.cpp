@@ -6,6 +6,7 @@ void VideoShared::ResetSession() {
         v->store(0);
     ByteCount.store(0);
     SobelPeriod.store(5);
+    ImagePending.store(false);
 }
 
 void StatisticsTick(VideoShared& s, bool sobel) {

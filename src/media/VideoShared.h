@@ -35,6 +35,12 @@ struct VideoShared {
     std::atomic<int> MouseY{0};
     std::atomic<int> WheelSteps{0}; // wheel notches up (positive) or down not yet applied
 
+    // The panel's size in pixels, and whether a drawn image waits for the window (the
+    // image mode, where the window paints what the thread drew).
+    std::atomic<int> PanelWidth{0};
+    std::atomic<int> PanelHeight{0};
+    std::atomic<bool> ImagePending{false};
+
     // The reset at the start of every video session.
     void ResetSession();
 };

@@ -101,6 +101,15 @@ void VideoTSyncThread::run() {
         if (NativeWindow) {
             output = std::make_unique<VideoOutput>();
             output->Open(NativeWindow);
+        } else if (DrawImages) {
+            output = std::make_unique<VideoOutput>();
+            // One image on its way at a time: a window that paints slower than the stream
+            // gets the newest picture, not a queue of old ones.
+            output->OpenImage(shared.PanelWidth, shared.PanelHeight,
+                              [this, &shared](const QByteArray& pixels, int w, int h) {
+                                  if (!shared.ImagePending.exchange(true))
+                                      emit pictureImage(pixels, w, h);
+                              });
         }
         Picturing pic{shared, output.get(), {}, {}, 0, false, 0, 0, {}, false, {}};
         const auto onPicture = [&](const AVFrame* p, int packetSize) {

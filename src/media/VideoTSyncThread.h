@@ -26,8 +26,11 @@ public:
     QString Pass; // the password's hash
     int ConnectTimeout = 3000;
     int ReadTimeout = 3000;
-    // The video panel's native window; 0 runs without drawing (no window system).
+    // The video panel's native window that SDL draws into; 0 for none.
     quintptr NativeWindow = 0;
+    // Without a native window: draw into images the window paints (pictureImage); false
+    // runs without drawing.
+    bool DrawImages = false;
     std::shared_ptr<VideoShared> Shared; // shared with the window, which it may outlive
     // Named into photo file names.
     QString HardWare;
@@ -52,6 +55,9 @@ signals:
     void statusLine(const QString& text, bool late);
     void focusMeasured(int min, int value, int max);
     void focusOff();
+    // A drawn picture in image mode (see VideoOutput::OpenImage); the receiver clears
+    // VideoShared::ImagePending when it has taken it.
+    void pictureImage(const QByteArray& pixels, int width, int height);
     void photoSaved(const QString& path);
     void photoFailed(const QString& text);
 

@@ -92,15 +92,22 @@ void TForm1::StartVideoTask() {
     VideoStatusPanel->setPalette(pal);
     column->insertWidget(0, VideoStatusPanel);
     VideoPanel = new VideoPanelWidget(Video);
+    // SDL draws into an X window; on other platforms (Wayland, offscreen) the thread draws
+    // into images that the panel paints.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        VideoPanel->UseImages();
     VideoPanel->setObjectName(QStringLiteral("VideoPanel"));
     VideoPanel->setFixedHeight(1);
     column->insertWidget(column->indexOf(SobelPanel) + 1, VideoPanel);
     connect(VideoPanel, &VideoPanelWidget::resized, this, &TForm1::KeepVideoAspect);
     m_videoAspect = 0;
     repaint();
-    // SDL draws into a real window only; other platforms (offscreen) get no drawing.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (!VideoPanel->UsesImages()) {
         t->NativeWindow = quintptr(VideoPanel->winId());
+    } else {
+        t->DrawImages = true;
+        connect(t, &VideoTSyncThread::pictureImage, VideoPanel, &VideoPanelWidget::ShowImage);
+    }
 
     const int generation = ++m_videoGeneration;
     connect(t, &VideoTSyncThread::sessionStarted, this, [this] { FPSTimer->start(1000); });

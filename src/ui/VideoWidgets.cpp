@@ -17,6 +17,43 @@ VideoPanelWidget::VideoPanelWidget(VideoShared& shared, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
+QPaintEngine* VideoPanelWidget::paintEngine() const {
+    return m_images ? QWidget::paintEngine() : nullptr;
+}
+
+void VideoPanelWidget::UseImages() {
+    m_images = true;
+    setAttribute(Qt::WA_NativeWindow, false);
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    setUpdatesEnabled(true);
+}
+
+void VideoPanelWidget::ShowImage(const QByteArray& pixels, int width, int height) {
+    m_pixels = pixels;
+    m_image = QImage(reinterpret_cast<const uchar*>(m_pixels.constData()), width, height, width * 4,
+                     QImage::Format_RGB32);
+    m_image.setDevicePixelRatio(devicePixelRatioF());
+    m_shared.ImagePending = false;
+    update();
+}
+
+void VideoPanelWidget::paintEvent(QPaintEvent*) {
+    if (!m_images)
+        return;
+    QPainter painter(this);
+    if (m_image.isNull())
+        painter.fillRect(rect(), Qt::black);
+    else
+        painter.drawImage(rect(), m_image);
+}
+
+void VideoPanelWidget::resizeEvent(QResizeEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    m_shared.PanelWidth = qRound(width() * ratio);
+    m_shared.PanelHeight = qRound(height() * ratio);
+    emit resized();
+}
+
 void VideoPanelWidget::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     m_shared.PressX = p.x();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
 
@@ -8,18 +9,29 @@ struct VideoShared;
 // The panel the video thread draws into through SDL: a native window of its own that Qt
 // never paints. The mouse reaches SDL no more (the toolkit keeps the presses), so the
 // panel hands presses, moves and the wheel to the thread through the shared figures.
+// Where SDL cannot draw into the toolkit's windows (Wayland, offscreen), the panel is an
+// ordinary widget instead and paints the images the thread drew (UseImages, ShowImage).
 class VideoPanelWidget : public QWidget {
     Q_OBJECT
 public:
     VideoPanelWidget(VideoShared& shared, QWidget* parent = nullptr);
-    QPaintEngine* paintEngine() const override { return nullptr; }
+    QPaintEngine* paintEngine() const override;
+
+    // Turns the panel into a painted one; before it is shown.
+    void UseImages();
+    bool UsesImages() const { return m_images; }
+    // Paints the thread's picture from now on (see VideoOutput::OpenImage for the pixels)
+    // and lets the thread hand over the next one.
+    void ShowImage(const QByteArray& pixels, int width, int height);
+    // What the panel shows in image mode (null before the first picture).
+    const QImage& Image() const { return m_image; }
 
 signals:
     void resized();
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
-    void resizeEvent(QResizeEvent*) override { emit resized(); }
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -29,6 +41,9 @@ protected:
 
 private:
     VideoShared& m_shared;
+    bool m_images = false;
+    QByteArray m_pixels; // the image's memory
+    QImage m_image;
 };
 
 // A label that reports double clicks.

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -164,6 +165,31 @@ private slots:
         QCOMPARE(refused.status, 1);
         QVERIFY2(refused.err.contains(RetText(607)), qPrintable(refused.err));
         QVERIFY(!QFile::exists(dir.filePath("none.jpg")));
+    }
+
+    // The decoder and drawing libraries are opened only by picture work: the loader's own
+    // record of the files it opens shows them, or not.
+    void mediaLibrariesOpenOnlyForPictureWork_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("--version") << QStringList{"--version"} << false;
+        QTest::newRow("get") << QStringList{"get", "@", "NetWork.NetCommon", "--password", "pw"}
+                             << false;
+        QTest::newRow("focus") << QStringList{"focus", "@", "--password", "pw", "--seconds", "1"}
+                               << true;
+    }
+    void mediaLibrariesOpenOnlyForPictureWork() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, opens);
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.99,tcp=0,pass=pw");
+        VERIFY_STARTS(sim);
+        args.replaceInStrings(QRegularExpression("^@$"), Target(sim, d));
+        const CliRun r = CliWith(args, {"LD_DEBUG=files"});
+        QVERIFY2(r.status == 0, qPrintable(r.err.right(2000)));
+        QVERIFY2(r.err.contains("file=libQt6Core"), "the loader's record is missing");
+        QCOMPARE(r.err.contains("file=libavcodec.so"), opens);
+        QCOMPARE(r.err.contains("file=libSDL2"), opens);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -35,6 +36,16 @@ QString XDoTool(const QStringList& args, int timeoutMs = 20000) {
         return QString();
     }
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// Whether the process maps the decoder or drawing libraries (the window opens them only
+// when picture work starts).
+bool MapsMediaLibraries(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(maps.fileName()));
+    const QByteArray text = maps.readAll();
+    return text.contains("/libavcodec.so") || text.contains("/libSDL2");
 }
 
 bool Logged(devsim::Simulator& sim, const QString& device, const QString& idText) {
@@ -122,6 +133,7 @@ private slots:
                      QString::number(program.processId()), "--name", "Torvin_LQ"})
                 .section('\n', 0, 0);
         QVERIFY2(!window.isEmpty(), qPrintable(output()));
+        QVERIFY(!MapsMediaLibraries(program.processId()));
         if (live) {
             XDoTool({"mousemove", "--window", window, QString::number(row.x()),
                      QString::number(row.y()), "click", "--repeat", "2", "--delay", "80", "1"});
@@ -131,6 +143,7 @@ private slots:
         }
         QTest::qWait(1000); // pictures flowing
         QCOMPARE(program.state(), QProcess::Running);
+        QCOMPARE(MapsMediaLibraries(program.processId()), live);
 
         QElapsedTimer clock;
         clock.start();

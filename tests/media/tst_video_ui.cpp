@@ -1,6 +1,7 @@
-// The live video in the window, on a real X display (run under xvfb-run): SDL draws into
-// the panel, the status line follows the stream, stream and channel changes open new
-// sessions, an H.265 stream is found, and a dropped connection ends the thread.
+// The live video in the window, on a real X display (run under xvfb-run), where SDL draws
+// into the panel, and on Wayland (run under scripts/wayland-run), where the panel paints
+// the images the thread drew: the status line follows the stream, stream and channel changes open
+// new sessions, an H.265 stream is found, and a dropped connection ends the thread.
 #include "../session/SessionFixture.h"
 #include "MediaSource.h"
 #include "events/AlarmEvents.h"
@@ -40,7 +41,11 @@ QSet<int> LoginConnections(devsim::Simulator& sim, const QString& device) {
     return out;
 }
 
+// What the panel shows: the X server's pixels of its window, or on Wayland (where no
+// client reads the screen) the panel's own rendering.
 QImage PanelPixels(TForm1& f) {
+    if (f.VideoPanel->UsesImages())
+        return f.VideoPanel->grab().toImage();
     return f.VideoPanel->screen()->grabWindow(f.VideoPanel->winId()).toImage();
 }
 
@@ -102,7 +107,11 @@ class TestVideoUi : public QObject {
 private slots:
     void initTestCase() {
         qputenv("TORVIN_LQ_HOME", home.path().toLocal8Bit());
-        QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+        // The platform the run asked for, not a fallback.
+        QCOMPARE(QGuiApplication::platformName(),
+                 QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM")));
+        QVERIFY(QGuiApplication::platformName() == "xcb" ||
+                QGuiApplication::platformName() == "wayland");
         // Encoded once per process: done here, so no first claim waits for the encoder.
         for (const char* codec : {"h264", "h265"})
             for (const QSize size : {QSize(devsim::MainWidth, devsim::MainHeight),
@@ -114,7 +123,9 @@ private slots:
         OPEN_RIG(r, "camera,ip=127.0.0.71,tcp=0");
         StartVideo(f);
         QVERIFY(f.VideoPanel && f.VideoStatusPanel);
-        QVERIFY(f.VideoPanel->testAttribute(Qt::WA_NativeWindow));
+        const bool x11 = QGuiApplication::platformName() == "xcb";
+        QCOMPARE(f.VideoPanel->testAttribute(Qt::WA_NativeWindow), x11);
+        QCOMPARE(f.VideoPanel->UsesImages(), !x11);
 
         // The status line: decoder, size, and once the timer ticked the rate.
         QTRY_VERIFY_WITH_TIMEOUT(f.VideoStatusPanel->text().startsWith("h264, 1280 x 720, "),
@@ -140,8 +151,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.SobelPanel->isVisible(), 5000);
 
         // Zoom with the wheel once the panel has the focus; the inset appears.
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
+        if (x11) {
+            f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+        } else {
+            // A headless compositor has no seat that could give the window the keyboard.
+            QApplication::setActiveWindow(&f);
+        }
         QTest::mouseClick(f.VideoPanel, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(f.VideoPanel->hasFocus());
         QWheelEvent wheel(QPointF(20, 20), f.VideoPanel->mapToGlobal(QPointF(20, 20)), QPoint(),
