@@ -180,18 +180,22 @@ public:
         return true;
     }
 
-    void Undo() {
+    // Puts back what was replaced; false when a file could not be put back (it then
+    // stays where it was moved aside).
+    bool Undo() {
+        bool restored = true;
         for (qsizetype i = m_steps.size() - 1; i >= 0; --i) {
             const Step& s = m_steps[i];
             if (s.placed)
                 QFile::remove(s.path);
-            else if (!s.aside.isEmpty())
-                QFile::rename(s.aside, s.path);
+            else if (!s.aside.isEmpty() && !QFile::rename(s.aside, s.path))
+                restored = false;
         }
         for (qsizetype i = m_madeFolders.size() - 1; i >= 0; --i)
             QDir(m_madeFolders[i]).removeRecursively();
         m_steps.clear();
         m_madeFolders.clear();
+        return restored;
     }
 
 private:
@@ -231,9 +235,9 @@ private:
 };
 
 // Moves every unpacked entry into the folder, the program first; on any failure all is
-// put back and false returned.
+// put back and false returned (`restored` says whether putting back worked).
 bool SwapIn(zip_t* z, const QString& staged, const QString& replaced, const UpdateInstallInput& in,
-            const QString& program) {
+            const QString& program, bool* restored) {
     FolderSwap swap(in.ProgramFolder, staged, replaced);
     QSet<QString> done = {program};
     bool ok = swap.Place(program, false, BackupPath(in.ExecutablePath));
@@ -248,7 +252,7 @@ bool SwapIn(zip_t* z, const QString& staged, const QString& replaced, const Upda
     }
     if (ok && QFileInfo(in.ExecutablePath).isFile())
         return true;
-    swap.Undo();
+    *restored = swap.Undo();
     return false;
 }
 
@@ -376,8 +380,12 @@ UpdateInstallResult InstallUpdate(const UpdateInstallInput& in) {
         if (const auto why =
                 ExtractEntry(zip.get(), zip_uint64_t(i), QDir(staged), in.MaxBytes, written))
             return refuse(*why);
-    if (!SwapIn(zip.get(), staged, replaced, in, program))
+    bool restored = true;
+    if (!SwapIn(zip.get(), staged, replaced, in, program, &restored)) {
+        // A file that could not be put back is not deleted with the staging folder.
+        work.setAutoRemove(restored);
         return refuse(UpdateInstallResult::ReplaceFailed);
+    }
     DeleteArchive(in.Archive);
     return UpdateInstallResult::Installed;
 }
