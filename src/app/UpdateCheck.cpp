@@ -1,6 +1,7 @@
 #include "app/UpdateCheck.h"
 
 #include "app/ProgramFolder.h"
+#include "app/UpdateInstall.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ const char* const ComesWithPackages =
     "Есть новая версия программы: она устанавливается обновлением пакетов системы";
 const char* const Installing = "Обновление программы...";
 const char* const InstallFailed = "Ошибка обновления!";
+const char* const Refused = "Обновление программы отклонено";
 } // namespace UpdateText
 
 namespace {
@@ -149,6 +151,11 @@ bool SaveFile(const QString& path, const QByteArray& data) {
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
 }
 
+QByteArray ReadFile(const QString& path, qint64 maxBytes) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.size() <= maxBytes ? f.readAll() : QByteArray();
+}
+
 void DeleteBackup(const QString& backup) {
     for (int i = 0; i < BackupDeleteTries && QFileInfo::exists(backup) &&
                     !QThread::currentThread()->isInterruptionRequested();
@@ -177,31 +184,71 @@ void FetchArchive(const UpdateCheckInput& in, WebClient& web, const QString& lin
         return;
     }
     const QString target = QDir(in.ProgramFolder).filePath(link);
-    const QString signature = target + QStringLiteral(".sig");
-    const QUrl url(in.HomePage + link);
-    const QUrl signatureUrl(in.HomePage + link + QStringLiteral(".sig"));
-    const auto getSignature = [&] {
-        return web.Get(signatureUrl, MaxSignatureBytes, web.PageDeadlineMs());
-    };
-    if (!QFileInfo::exists(target)) {
-        // The archive goes to disk as it comes, under a temporary name until it and its
-        // signature are both here.
-        QSaveFile archive(target);
-        if (!archive.open(QIODevice::WriteOnly) ||
-            !web.Get(url, MaxArchiveBytes, ArchiveDeadlineMs, &archive))
-            throw CheckFailed{};
-        if (archive.pos() == 0) {
-            archive.cancelWriting();
-            r.AnswerMessage = QString::fromUtf8(UpdateText::NotFound);
+    const QStringList besides = {SignatureFile(target), ManifestFile(target),
+                                 ManifestSignatureFile(target)};
+    SignedArchive archive;
+    archive.Name = link;
+    const auto verify = [&] { return ArchiveRefusal(archive, in.PublicKeyHex, r.CurrentVersion); };
+    if (QFileInfo::exists(target)) {
+        // An earlier check's download, kept only when it verified then; it waits to be
+        // installed as long as it still does.
+        archive.Data = ReadFile(target, MaxArchiveBytes);
+        archive.Signature = ReadFile(besides[0], MaxSignatureBytes);
+        archive.Manifest = ReadFile(besides[1], MaxSignatureBytes);
+        archive.ManifestSignature = ReadFile(besides[2], MaxSignatureBytes);
+        if (!verify()) {
+            r.UpdateFile = target;
+            r.AnswerMessage = QString::fromUtf8(UpdateText::Ready);
             return;
         }
-        const std::optional<QByteArray> sig = getSignature();
-        if (!sig || !SaveFile(signature, *sig) || !archive.commit())
+        QFile::remove(target);
+        for (const QString& file : besides)
+            QFile::remove(file);
+    }
+    // The archive goes to disk as it comes, under a temporary name that is removed unless
+    // everything verifies.
+    QTemporaryFile download(QDir(in.ProgramFolder).filePath(QStringLiteral(".download-XXXXXX")));
+    if (!download.open() ||
+        !web.Get(QUrl(in.HomePage + link), MaxArchiveBytes, ArchiveDeadlineMs, &download))
+        throw CheckFailed{};
+    if (download.size() == 0) {
+        r.AnswerMessage = QString::fromUtf8(UpdateText::NotFound);
+        return;
+    }
+    QByteArray* const pieces[] = {&archive.Signature, &archive.Manifest,
+                                  &archive.ManifestSignature};
+    for (int i = 0; i < 3; ++i) {
+        const QUrl url(in.HomePage + QFileInfo(besides[i]).fileName());
+        const std::optional<QByteArray> piece =
+            web.Get(url, MaxSignatureBytes, web.PageDeadlineMs());
+        if (!piece)
             throw CheckFailed{};
-    } else if (!QFileInfo::exists(signature)) {
-        const std::optional<QByteArray> sig = getSignature();
-        if (!sig || !SaveFile(signature, *sig))
+        *pieces[i] = *piece;
+    }
+    if (!download.flush())
+        throw CheckFailed{};
+    const uchar* mapped = download.map(0, download.size());
+    if (!mapped)
+        throw CheckFailed{};
+    archive.Data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), download.size());
+    const std::optional<UpdateInstallResult> refusal = verify();
+    archive.Data.clear();
+    download.unmap(const_cast<uchar*>(mapped));
+    if (refusal) {
+        r.AnswerMessage = QString::fromUtf8(UpdateText::Refused) + QStringLiteral(". ") +
+                          InstallFailureReason(*refusal);
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (!SaveFile(besides[i], *pieces[i]))
             throw CheckFailed{};
+    // The archive's own name comes last: it means all of it is here and verified.
+    download.setAutoRemove(false);
+    if (!download.rename(target)) {
+        QFile::remove(download.fileName());
+        for (const QString& file : besides)
+            QFile::remove(file);
+        throw CheckFailed{};
     }
     r.UpdateFile = target;
     r.AnswerMessage = QString::fromUtf8(UpdateText::Ready);

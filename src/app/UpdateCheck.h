@@ -18,6 +18,7 @@ extern const char* const ConnectionFailed;  // no answer, error status, bad vers
 extern const char* const ComesWithPackages; // newer build, but the folder is read-only
 extern const char* const Installing;
 extern const char* const InstallFailed;
+extern const char* const Refused; // a download that does not verify; the reason follows
 } // namespace UpdateText
 
 // The archive's file name linked from the home page: within the 100 characters that start
@@ -56,6 +57,7 @@ struct UpdateCheckInput {
     int ConnectTimeout = 3000; // ms; a negative value is a setting that is not a number
     int ReadTimeout = 3000;
     bool ProgramFolderWritable = true;
+    QString PublicKeyHex; // a download is kept only when it verifies against this key
 };
 
 struct UpdateCheckResult {
@@ -67,8 +69,11 @@ struct UpdateCheckResult {
 };
 
 // The whole check: removes the previous run's backup, asks the home page, and downloads a
-// newer archive (with its signature "<archive>.sig") into the program's folder.
-// Blocks the calling thread for at most the time-outs of each request.
+// newer archive with the files published beside it (its signature, manifest and the
+// manifest's signature) into the program's folder. The archive is written under a
+// temporary name and takes its own only when all of it verifies (ArchiveRefusal); a
+// download that does not is deleted. Blocks the calling thread for at most the deadlines
+// of its requests.
 UpdateCheckResult CheckForUpdate(const UpdateCheckInput& input);
 
 // Runs the check in the background. Fill Input, connect to Reported and start it; the

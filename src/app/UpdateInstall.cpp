@@ -2,10 +2,13 @@
 
 #include "app/UpdateCheck.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
 #include <memory>
 #include <sodium.h>
 #include <zip.h>
@@ -64,59 +67,210 @@ QFileDevice::Permissions StoredPermissions(zip_t* z, zip_uint64_t i) {
     return p;
 }
 
-bool ExtractEntry(zip_t* z, zip_uint64_t i, const QDir& folder) {
+// Unpacks one entry below `folder`, adding what it writes to `written`; refuses once that
+// passes `maxBytes` whatever the entry declared.
+std::optional<UpdateInstallResult> ExtractEntry(zip_t* z, zip_uint64_t i, const QDir& folder,
+                                                qint64 maxBytes, qint64& written) {
+    constexpr auto failed = UpdateInstallResult::ExtractFailed;
     const QString name = EntryName(z, i);
     const QString path = folder.filePath(name);
     if (name.endsWith(u'/'))
-        return folder.mkpath(name);
+        return folder.mkpath(name) ? std::nullopt : std::optional(failed);
     if (!QFileInfo(path).dir().mkpath(QStringLiteral(".")))
-        return false;
+        return failed;
     std::unique_ptr<zip_file_t, ZipFileClose> in(zip_fopen_index(z, i, 0));
     QSaveFile out(path);
     if (!in || !out.open(QIODevice::WriteOnly))
-        return false;
+        return failed;
     char buffer[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
         if (n < 0)
-            return false; // damaged data or a wrong checksum
+            return failed; // damaged data or a wrong checksum
         if (n == 0)
             break;
+        written += n;
+        if (written > maxBytes)
+            return UpdateInstallResult::TooLarge;
         if (out.write(buffer, n) != n)
-            return false;
+            return failed;
     }
     if (!out.commit())
-        return false;
+        return failed;
     const QFileDevice::Permissions p = StoredPermissions(z, i);
-    return !p || QFile::setPermissions(path, p);
+    if (p && !QFile::setPermissions(path, p))
+        return failed;
+    return std::nullopt;
 }
 
-bool ExtractAll(zip_t* z, const QDir& folder) {
-    const zip_int64_t count = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < count; ++i)
-        if (!ExtractEntry(z, zip_uint64_t(i), folder))
-            return false;
-    return true;
+// Where an entry goes, relative to the folder it is unpacked into ("./a/" is "a").
+QString EntryPath(const QString& name) {
+    return QDir::cleanPath(name);
 }
 
-bool AllEntriesSafe(zip_t* z) {
+// Everything about the entries that can be judged before a file is written: the limits,
+// names that leave the folder, and the program itself, which must be a file.
+std::optional<UpdateInstallResult> EntriesRefusal(zip_t* z, const UpdateInstallInput& in,
+                                                  const QString& program) {
     const zip_int64_t count = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < count; ++i)
-        if (!SafeEntryName(EntryName(z, zip_uint64_t(i))))
+    if (count > in.MaxEntries)
+        return UpdateInstallResult::TooManyEntries;
+    qint64 total = 0;
+    bool programFile = false;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = EntryName(z, zip_uint64_t(i));
+        if (!SafeEntryName(name))
+            return UpdateInstallResult::UnsafeEntry;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return UpdateInstallResult::BadArchive;
+        if (stat.size > zip_uint64_t(in.MaxBytes - total))
+            return UpdateInstallResult::TooLarge;
+        total += qint64(stat.size);
+        const QString path = EntryPath(name);
+        if (path == program && !name.endsWith(u'/'))
+            programFile = true;
+        else if (path == program || path.startsWith(program + u'/'))
+            return UpdateInstallResult::NoProgram; // the program's name as a folder
+    }
+    if (!programFile)
+        return UpdateInstallResult::NoProgram;
+    return std::nullopt;
+}
+
+// Moves the staged files into the program folder one by one, keeping what each one
+// replaces, so that Undo can put the folder back as it was.
+class FolderSwap {
+public:
+    FolderSwap(const QString& folder, const QString& staged, const QString& replaced)
+        : m_folder(folder), m_staged(staged), m_replaced(replaced) {}
+
+    // Moves the file at `path` aside to `aside` (an existing one there is moved aside too).
+    bool MoveAside(const QString& path, const QString& aside) {
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            if (!MoveAside(aside, ReplacedPath(QFileInfo(aside).fileName())))
+                return false;
+        if (!QDir().mkpath(QFileInfo(aside).path()))
             return false;
-    return true;
+        m_steps.append({path, aside, false});
+        if (QFile::rename(path, aside))
+            return true;
+        m_steps.last().aside.clear();
+        return false;
+    }
+
+    // Puts the staged entry `path` (relative) in place.
+    bool Place(const QString& path, bool folder, const QString& aside = QString()) {
+        const QString target = m_folder.filePath(path);
+        if (folder)
+            return MakeFolder(target);
+        if (!MakeFolder(QFileInfo(target).path()))
+            return false;
+        const QFileInfo present(target);
+        if (present.isSymLink() || present.exists()) {
+            if (present.isDir() && !present.isSymLink())
+                return false; // a folder stands where the file goes
+            if (!MoveAside(target, aside.isEmpty() ? ReplacedPath(path) : aside))
+                return false;
+        }
+        if (!QFile::rename(QDir(m_staged).filePath(path), target))
+            return false;
+        m_steps.append({target, QString(), true});
+        return true;
+    }
+
+    // Puts back what was replaced; false when a file could not be put back (it then
+    // stays where it was moved aside).
+    bool Undo() {
+        bool restored = true;
+        for (qsizetype i = m_steps.size() - 1; i >= 0; --i) {
+            const Step& s = m_steps[i];
+            if (s.placed)
+                QFile::remove(s.path);
+            else if (!s.aside.isEmpty() && !QFile::rename(s.aside, s.path))
+                restored = false;
+        }
+        for (qsizetype i = m_madeFolders.size() - 1; i >= 0; --i)
+            QDir(m_madeFolders[i]).removeRecursively();
+        m_steps.clear();
+        m_madeFolders.clear();
+        return restored;
+    }
+
+private:
+    struct Step {
+        QString path;
+        QString aside; // where the file that stood at `path` went; empty: nowhere
+        bool placed;   // `path` is a file put there by the swap
+    };
+
+    QString ReplacedPath(const QString& path) const {
+        return QDir(m_replaced).filePath(QString::number(m_steps.size()) + u'/' + path);
+    }
+
+    // Makes a folder and the ones above it, remembering the first that was not there.
+    bool MakeFolder(const QString& path) {
+        QString first;
+        for (QString p = QDir::cleanPath(path); !QFileInfo(p).isDir();) {
+            if (QFileInfo(p).exists() || QFileInfo(p).isSymLink())
+                return false; // a file stands where the folder goes
+            first = p;
+            const QString up = QFileInfo(p).path();
+            if (up == p)
+                break;
+            p = up;
+        }
+        if (first.isEmpty())
+            return true;
+        m_madeFolders.append(first);
+        return QDir().mkpath(path);
+    }
+
+    QDir m_folder;
+    QString m_staged;
+    QString m_replaced;
+    QList<Step> m_steps;
+    QStringList m_madeFolders;
+};
+
+// Moves every unpacked entry into the folder, the program first; on any failure all is
+// put back and false returned (`restored` says whether putting back worked).
+bool SwapIn(zip_t* z, const QString& staged, const QString& replaced, const UpdateInstallInput& in,
+            const QString& program, bool* restored) {
+    FolderSwap swap(in.ProgramFolder, staged, replaced);
+    QSet<QString> done = {program};
+    bool ok = swap.Place(program, false, BackupPath(in.ExecutablePath));
+    const zip_int64_t count = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; ok && i < count; ++i) {
+        const QString name = EntryName(z, zip_uint64_t(i));
+        const QString path = EntryPath(name);
+        if (path == QLatin1String(".") || done.contains(path))
+            continue;
+        done.insert(path);
+        ok = swap.Place(path, name.endsWith(u'/'));
+    }
+    if (ok && QFileInfo(in.ExecutablePath).isFile())
+        return true;
+    *restored = swap.Undo();
+    return false;
 }
 
 void DeleteArchive(const QString& archive) {
-    QFile::remove(archive);
-    QFile::remove(archive + QStringLiteral(".sig"));
+    for (const QString& file :
+         {archive, SignatureFile(archive), ManifestFile(archive), ManifestSignatureFile(archive)})
+        QFile::remove(file);
 }
 
-QByteArray ReadAll(const QString& path, bool* ok) {
+// The file's bytes, when it can be read and is no longer than `maxBytes`.
+QByteArray ReadAll(const QString& path, qint64 maxBytes, bool* ok) {
     QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
+    *ok = f.open(QIODevice::ReadOnly) && f.size() <= maxBytes;
     return *ok ? f.readAll() : QByteArray();
 }
+
+// The signatures and the manifest are a few dozen bytes.
+constexpr qint64 MaxSignatureFileBytes = 4096;
 
 } // namespace
 
@@ -153,37 +307,87 @@ bool SafeEntryName(const QString& name) {
     return true;
 }
 
-UpdateInstallResult InstallUpdate(const UpdateInstallInput& in) {
-    bool archiveRead = false;
-    bool signatureRead = false;
-    const QByteArray data = ReadAll(in.Archive, &archiveRead);
-    const QByteArray signature = ReadAll(in.Archive + QStringLiteral(".sig"), &signatureRead);
-    if (!archiveRead || !signatureRead || !SignatureValid(data, signature, in.PublicKeyHex)) {
-        DeleteArchive(in.Archive);
-        return UpdateInstallResult::BadSignature;
-    }
-    const ZipPtr zip = OpenZip(data);
-    if (!zip) {
-        DeleteArchive(in.Archive);
-        return UpdateInstallResult::BadArchive;
-    }
-    if (!AllEntriesSafe(zip.get())) {
-        DeleteArchive(in.Archive);
-        return UpdateInstallResult::UnsafeEntry;
-    }
+QString SignatureFile(const QString& archive) {
+    return archive + QStringLiteral(".sig");
+}
 
-    const QString backup = BackupPath(in.ExecutablePath);
-    QFile::remove(backup); // a backup the check could not delete yet
-    if (!QFile::rename(in.ExecutablePath, backup))
-        return UpdateInstallResult::RenameFailed;
-    const bool extracted = ExtractAll(zip.get(), QDir(in.ProgramFolder));
+QString ManifestFile(const QString& archive) {
+    return archive + QStringLiteral(".manifest");
+}
+
+QString ManifestSignatureFile(const QString& archive) {
+    return archive + QStringLiteral(".manifest.sig");
+}
+
+QByteArray ManifestText(const QString& archiveName, int date, const QByteArray& sha256) {
+    return archiveName.toUtf8() + '\n' + QByteArray::number(date) + '\n' + sha256.toHex() + '\n';
+}
+
+std::optional<UpdateInstallResult> ArchiveRefusal(const SignedArchive& a,
+                                                  const QString& publicKeyHex, int currentVersion) {
+    if (!SignatureValid(a.Data, a.Signature, publicKeyHex))
+        return UpdateInstallResult::BadSignature;
+    int date = 0;
+    if (!SignatureValid(a.Manifest, a.ManifestSignature, publicKeyHex) || !ArchiveName(a.Name) ||
+        !LinkVersion(a.Name, &date) ||
+        a.Manifest != ManifestText(a.Name, date,
+                                   QCryptographicHash::hash(a.Data, QCryptographicHash::Sha256)))
+        return UpdateInstallResult::BadManifest;
+    // However the archive came, an older build signed long ago is not installed again.
+    if (date <= currentVersion)
+        return UpdateInstallResult::NotNewer;
+    return std::nullopt;
+}
+
+UpdateInstallResult InstallUpdate(const UpdateInstallInput& in) {
+    SignedArchive archive;
+    archive.Name = QFileInfo(in.Archive).fileName();
+    bool read[4] = {};
+    archive.Data = ReadAll(in.Archive, in.MaxBytes, &read[0]);
+    archive.Signature = ReadAll(SignatureFile(in.Archive), MaxSignatureFileBytes, &read[1]);
+    archive.Manifest = ReadAll(ManifestFile(in.Archive), MaxSignatureFileBytes, &read[2]);
+    archive.ManifestSignature =
+        ReadAll(ManifestSignatureFile(in.Archive), MaxSignatureFileBytes, &read[3]);
+    const auto refuse = [&in](UpdateInstallResult why) {
+        DeleteArchive(in.Archive);
+        return why;
+    };
+    if (!read[0] && QFileInfo(in.Archive).size() > in.MaxBytes)
+        return refuse(UpdateInstallResult::TooLarge);
+    if (!read[0] || !read[1])
+        return refuse(UpdateInstallResult::BadSignature);
+    if (const auto why = ArchiveRefusal(archive, in.PublicKeyHex, FileVersion(in.ExecutablePath)))
+        return refuse(*why);
+    const ZipPtr zip = OpenZip(archive.Data);
+    if (!zip)
+        return refuse(UpdateInstallResult::BadArchive);
+    const QString program = QFileInfo(in.ExecutablePath).fileName();
+    if (const auto why = EntriesRefusal(zip.get(), in, program))
+        return refuse(*why);
+    if (!QFileInfo(in.ExecutablePath).isFile())
+        return UpdateInstallResult::RenameFailed; // the archive stays for another try
+
+    // Everything is unpacked beside the program first, on the same file system, so that
+    // the swap is a series of renames that can all be undone.
+    QTemporaryDir work(QDir(in.ProgramFolder).filePath(QStringLiteral(".update-XXXXXX")));
+    const QString staged = QDir(work.path()).filePath(QStringLiteral("new"));
+    const QString replaced = QDir(work.path()).filePath(QStringLiteral("old"));
+    if (!work.isValid() || !QDir().mkpath(staged))
+        return refuse(UpdateInstallResult::ExtractFailed);
+    qint64 written = 0;
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const auto why =
+                ExtractEntry(zip.get(), zip_uint64_t(i), QDir(staged), in.MaxBytes, written))
+            return refuse(*why);
+    bool restored = true;
+    if (!SwapIn(zip.get(), staged, replaced, in, program, &restored)) {
+        // A file that could not be put back is not deleted with the staging folder.
+        work.setAutoRemove(restored);
+        return refuse(UpdateInstallResult::ReplaceFailed);
+    }
     DeleteArchive(in.Archive);
-    if (extracted && QFileInfo(in.ExecutablePath).isFile())
-        return UpdateInstallResult::Installed;
-    // Without an executable under its own name the program could not start again.
-    QFile::remove(in.ExecutablePath);
-    QFile::rename(backup, in.ExecutablePath);
-    return UpdateInstallResult::ExtractFailed;
+    return UpdateInstallResult::Installed;
 }
 
 QString InstallFailureReason(UpdateInstallResult result) {
@@ -196,11 +400,26 @@ QString InstallFailureReason(UpdateInstallResult result) {
         return QStringLiteral("Архив обновления повреждён: архив удалён.");
     case UpdateInstallResult::UnsafeEntry:
         return QStringLiteral("Архив обновления пишет за пределы папки программы: архив удалён.");
+    case UpdateInstallResult::BadManifest:
+        return QStringLiteral("Имя или дата архива обновления не подтверждены подписью: архив "
+                              "удалён.");
+    case UpdateInstallResult::NotNewer:
+        return QStringLiteral("Архив обновления не новее установленной программы: архив удалён.");
+    case UpdateInstallResult::TooManyEntries:
+        return QStringLiteral("В архиве обновления больше %1 файлов: архив удалён.")
+            .arg(MaxUpdateEntries);
+    case UpdateInstallResult::TooLarge:
+        return QStringLiteral("Архив обновления распаковывается больше чем в %1 МБ: архив удалён.")
+            .arg(MaxUpdateBytes / (1024 * 1024));
+    case UpdateInstallResult::NoProgram:
+        return QStringLiteral("В архиве обновления нет файла программы: архив удалён.");
     case UpdateInstallResult::RenameFailed:
         return QStringLiteral("Не удалось переименовать программу: она не изменена.");
     case UpdateInstallResult::ExtractFailed:
-        return QStringLiteral("Не удалось распаковать архив обновления: прежняя программа "
-                              "восстановлена.");
+        return QStringLiteral("Не удалось распаковать архив обновления: программа не изменена.");
+    case UpdateInstallResult::ReplaceFailed:
+        return QStringLiteral("Не удалось заменить файлы программы: прежние файлы "
+                              "восстановлены.");
     }
     return QString();
 }

@@ -80,23 +80,26 @@ bool MonitorConnection::ReadInto(char* to, qint64 count, const StopCheck& stop) 
     return true;
 }
 
-QByteArray MonitorConnection::ReadPacket(const StopCheck& stop) {
+QByteArray ReadMediaPacket(const MediaRead& read) {
     char header[Packet::HeaderSize];
-    if (!ReadInto(header, Packet::HeaderSize, stop))
+    if (!read(header, Packet::HeaderSize))
         return QByteArray();
     const PacketHeader h = ReadHeader(QByteArray::fromRawData(header, Packet::HeaderSize));
     if (!h.valid || h.length == 0)
         return QByteArray();
     if (h.length > Packet::MaxPayload)
         throw ExchangeError(QStringLiteral("Packet length %1 is beyond the limit").arg(h.length));
-    // The buffer grows with what arrives, never ahead of it from the length alone.
     constexpr qsizetype Step = 256 * 1024;
     QByteArray payload;
     while (payload.size() < qsizetype(h.length)) {
         const qsizetype at = payload.size();
         payload.resize(qMin(at + Step, qsizetype(h.length)));
-        if (!ReadInto(payload.data() + at, payload.size() - at, stop))
+        if (!read(payload.data() + at, payload.size() - at))
             return QByteArray();
     }
     return payload;
+}
+
+QByteArray MonitorConnection::ReadPacket(const StopCheck& stop) {
+    return ReadMediaPacket([&](char* to, qint64 count) { return ReadInto(to, count, stop); });
 }

@@ -23,6 +23,16 @@ struct MonitorTarget {
 QString MonitorRequestText(const QString& action, int channel, const QString& streamType,
                            const QString& sessionId);
 
+// Fills `count` bytes at `to` from the stream; false when a stop was asked for first.
+using MediaRead = std::function<bool(char* to, qint64 count)>;
+
+// Cuts one media packet off a stream read through `read`: its payload, or nothing for a
+// header that is not FF 01 (the 20 bytes are dropped), a header without payload, or a
+// stop. Raises ExchangeError for a length beyond the packet limit; whatever `read` raises
+// passes through. The payload buffer grows with what arrives, never ahead of it from the
+// announced length alone.
+QByteArray ReadMediaPacket(const MediaRead& read);
+
 // A connection of its own that carries one channel's media stream: connect, log in,
 // claim the monitor, start it, then read media packets. Created and used in one thread.
 class MonitorConnection {

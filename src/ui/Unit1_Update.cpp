@@ -32,6 +32,7 @@ void TForm1::StartUpdateTask() {
     thread->Input.ConnectTimeout = Milliseconds(EditTCP_ConnectTimeout);
     thread->Input.ReadTimeout = Milliseconds(EditTCP_ReadTimeout);
     thread->Input.ProgramFolderWritable = FolderWritable(ProgramFolder());
+    thread->Input.PublicKeyHex = UpdatePublicKey;
     connect(thread, &UpdateTSyncThread::Reported, this, &TForm1::UpdateReported);
     UpdateThread = thread;
     m_updateRunning = thread;
@@ -56,7 +57,8 @@ void TForm1::UpdateButtonClick() {
         LogStatusBar(QString::fromUtf8(UpdateText::Installing));
         const QString executable = UpdateExecutablePath();
         const UpdateInstallResult result =
-            InstallUpdate({UpdateFile, executable, ProgramFolder(), UpdatePublicKey});
+            InstallUpdate({UpdateFile, executable, ProgramFolder(), UpdatePublicKey, MaxUpdateBytes,
+                           MaxUpdateEntries});
         if (result == UpdateInstallResult::Installed) {
             prompts().StartProgram(executable, {});
             NormalCursor();

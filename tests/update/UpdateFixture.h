@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -138,6 +139,35 @@ public:
 private:
     unsigned char m_public[crypto_sign_PUBLICKEYBYTES];
     unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
+};
+
+// The manifest the makers publish beside an archive: its name, its date and its SHA-256,
+// one a line.
+inline QByteArray Manifest(const QString& name, const QByteArray& archive) {
+    const QString date = name.mid(QStringLiteral("Torvin_LQ_").size(), 8);
+    return name.toUtf8() + '\n' + date.toUtf8() + '\n' +
+           QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+// An archive as the makers publish it: the files under their names on the home page.
+struct Release {
+    QString name;
+    QByteArray archive;
+    QByteArray signature;
+    QByteArray manifest;
+    QByteArray manifestSignature;
+
+    Release(const SigningKey& key, const QString& archiveName, const QByteArray& zip)
+        : name(archiveName), archive(zip), signature(key.sign(zip)),
+          manifest(Manifest(archiveName, zip)), manifestSignature(key.sign(manifest)) {}
+
+    // Each file under its published name.
+    QList<QPair<QString, QByteArray>> files() const {
+        return {{name, archive},
+                {name + ".sig", signature},
+                {name + ".manifest", manifest},
+                {name + ".manifest.sig", manifestSignature}};
+    }
 };
 
 // One file of a test archive; `mode` is the Unix permission stored with it (0: none).

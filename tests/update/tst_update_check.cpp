@@ -1,5 +1,6 @@
 #include "UpdateFixture.h"
 #include "app/UpdateCheck.h"
+#include "app/UpdateInstall.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@ class TestUpdateCheck : public QObject {
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<HttpServer> server;
+    SigningKey key;
 
     QString exe() const { return folder->filePath(QStringLiteral("Torvin_LQ")); }
 
@@ -25,7 +27,22 @@ class TestUpdateCheck : public QObject {
         in.ExecutablePath = exe();
         in.ConnectTimeout = 3000;
         in.ReadTimeout = readTimeout;
+        in.PublicKeyHex = key.publicHex();
         return in;
+    }
+
+    // The release's files on the home page, each under its name.
+    void publish(const Release& r) {
+        for (const auto& [file, data] : r.files())
+            server->serve("/torvin_lq/" + file, data);
+    }
+
+    // The program folder holds nothing but the program: no download, not even under a
+    // temporary name.
+    void onlyTheProgramLeft() {
+        QCOMPARE(
+            QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"Torvin_LQ"});
     }
 
     // Requests the check made for archives (the page itself not counted).
@@ -116,13 +133,14 @@ private slots:
         QTest::addColumn<bool>("writable");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("fetched");
-        const QString sig = Newer + ".sig";
-        const QStringList both = {"/torvin_lq/" + Newer, "/torvin_lq/" + sig};
+        QStringList all;
+        for (const char* suffix : {"", ".sig", ".manifest", ".manifest.sig"})
+            all << "/torvin_lq/" + Newer + suffix;
         QTest::newRow("same date")
             << "Torvin_LQ_20201121.zip" << true << true << UpdateText::NotNeeded << QStringList();
         QTest::newRow("older") << "Torvin_LQ_20190301.zip" << true << true << UpdateText::NotNeeded
                                << QStringList();
-        QTest::newRow("newer") << Newer << true << true << UpdateText::Ready << both;
+        QTest::newRow("newer") << Newer << true << true << UpdateText::Ready << all;
         QTest::newRow("newer, read-only folder")
             << Newer << true << false << UpdateText::ComesWithPackages << QStringList();
         QTest::newRow("date not a number") << "Torvin_LQ_2021O105.zip" << true << true
@@ -139,13 +157,10 @@ private slots:
         QFETCH(bool, writable);
         QFETCH(QString, message);
         QFETCH(QStringList, fetched);
-        const SigningKey key;
-        const QByteArray archive = MakeZip({{"Torvin_LQ", "new program", 0755}});
+        const Release release(key, link, MakeZip({{"Torvin_LQ", "new program", 0755}}));
         server->serve("/torvin_lq/", UpdatePage(link));
-        if (archiveServed) {
-            server->serve("/torvin_lq/" + link, archive);
-            server->serve("/torvin_lq/" + link + ".sig", key.sign(archive));
-        }
+        if (archiveServed)
+            publish(release);
         UpdateCheckInput in = input();
         in.ProgramFolderWritable = writable;
 
@@ -158,12 +173,12 @@ private slots:
             QCOMPARE(r.UpdateFile, target);
             QCOMPARE(r.UpdateVersion, 20210105);
             QCOMPARE(r.CurrentVersion, 20201121);
-            QCOMPARE(ReadFile(target), archive);
-            QCOMPARE(ReadFile(target + ".sig"), key.sign(archive));
+            for (const auto& [file, data] : release.files())
+                QCOMPARE(ReadFile(folder->filePath(file)), data);
         } else {
             QCOMPARE(r.UpdateFile, QString());
             // Nothing was written beside the program, nor beside its folder.
-            QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"Torvin_LQ"});
+            onlyTheProgramLeft();
             QVERIFY(!QFileInfo::exists(folder->filePath("../" + Newer)));
         }
     }
@@ -190,30 +205,73 @@ private slots:
         const UpdateCheckResult r = CheckForUpdate(input());
         QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::NotFound));
         QCOMPARE(r.UpdateFile, QString());
-        QVERIFY(!QFileInfo::exists(folder->filePath(Newer)));
+        onlyTheProgramLeft();
     }
 
-    void missingSignatureKeepsNothing() {
+    // A download that does not verify never takes the archive's name and is deleted: the
+    // next check fetches it again.
+    void refusedDownload_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        const QString refused = QString::fromUtf8(UpdateText::Refused) + ". ";
+        QTest::newRow("older release under a newer name")
+            << "old" << refused + InstallFailureReason(UpdateInstallResult::BadManifest);
+        QTest::newRow("manifest edited")
+            << "edited" << refused + InstallFailureReason(UpdateInstallResult::BadManifest);
+        QTest::newRow("archive of another key")
+            << "key" << refused + InstallFailureReason(UpdateInstallResult::BadSignature);
+        QTest::newRow("no manifest on the server")
+            << "missing" << QString::fromUtf8(UpdateText::ConnectionFailed);
+        QTest::newRow("no signature on the server")
+            << "unsigned" << QString::fromUtf8(UpdateText::ConnectionFailed);
+    }
+    void refusedDownload() {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        const QByteArray zip = MakeZip({{"Torvin_LQ", "new program", 0755}});
+        Release r(key, Newer, zip);
+        if (fault == "old") {
+            // Everything as signed for an older release, only the link names a newer one.
+            const Release old(key, "Torvin_LQ_20201215.zip", zip);
+            r.manifest = old.manifest;
+            r.manifestSignature = old.manifestSignature;
+        }
+        if (fault == "edited")
+            r.manifest.replace("\n20210105\n", "\n20210106\n");
+        if (fault == "key")
+            r.signature = SigningKey().sign(zip);
         server->serve("/torvin_lq/", UpdatePage(Newer));
-        server->serve("/torvin_lq/" + Newer, "archive");
-        const UpdateCheckResult r = CheckForUpdate(input());
-        QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::ConnectionFailed));
-        QVERIFY(!QFileInfo::exists(folder->filePath(Newer)));
+        publish(r);
+        if (fault == "missing")
+            server->route("/torvin_lq/" + Newer + ".manifest", {404, "", false});
+        if (fault == "unsigned")
+            server->route("/torvin_lq/" + Newer + ".sig", {404, "", false});
+
+        const UpdateCheckResult result = CheckForUpdate(input());
+        QCOMPARE(result.AnswerMessage, message);
+        QCOMPARE(result.UpdateFile, QString());
+        onlyTheProgramLeft();
     }
 
+    // A verified download waits for the install without being fetched again, as long as
+    // it still verifies; one that no longer does is fetched anew.
     void archiveAlreadyDownloaded() {
-        QVERIFY(WriteFile(folder->filePath(Newer), "kept archive"));
+        const Release release(key, Newer, MakeZip({{"Torvin_LQ", "new program", 0755}}));
+        for (const auto& [file, data] : release.files())
+            QVERIFY(WriteFile(folder->filePath(file), data));
         server->serve("/torvin_lq/", UpdatePage(Newer));
-        server->serve("/torvin_lq/" + Newer + ".sig", "signature");
+        publish(release);
         UpdateCheckResult r = CheckForUpdate(input());
         QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::Ready));
         QCOMPARE(r.UpdateFile, folder->filePath(Newer));
-        // Only its missing signature is fetched; then nothing at all.
-        QCOMPARE(archiveRequests(), QStringList{"/torvin_lq/" + Newer + ".sig"});
+        QCOMPARE(archiveRequests(), QStringList());
+
+        QVERIFY(QFile::remove(folder->filePath(Newer + ".manifest")));
         r = CheckForUpdate(input());
         QCOMPARE(r.AnswerMessage, QString::fromUtf8(UpdateText::Ready));
-        QCOMPARE(archiveRequests(), QStringList{"/torvin_lq/" + Newer + ".sig"});
-        QCOMPARE(ReadFile(folder->filePath(Newer)), QByteArray("kept archive"));
+        QCOMPARE(archiveRequests().size(), 4);
+        for (const auto& [file, data] : release.files())
+            QCOMPARE(ReadFile(folder->filePath(file)), data);
     }
 
     void serverFailures_data() {
@@ -275,8 +333,7 @@ private slots:
         QCOMPARE(r.UpdateFile, QString());
         QCOMPARE(archiveRequests(), QStringList());
         QVERIFY2(t.elapsed() < 20000, "the check outlived its deadline");
-        QCOMPARE(QDir(folder->path()).entryList(QDir::Files),
-                 QStringList{QFileInfo(exe()).fileName()});
+        onlyTheProgramLeft();
     }
 
     void settingNotANumber() {
@@ -297,8 +354,7 @@ private slots:
 
     void threadReports() {
         server->serve("/torvin_lq/", UpdatePage(Newer));
-        server->serve("/torvin_lq/" + Newer, "archive");
-        server->serve("/torvin_lq/" + Newer + ".sig", "signature");
+        publish(Release(key, Newer, MakeZip({{"Torvin_LQ", "new program", 0755}})));
         auto* thread = new UpdateTSyncThread;
         thread->Input = input();
         QSignalSpy reported(thread, &UpdateTSyncThread::Reported);

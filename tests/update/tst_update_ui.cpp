@@ -45,10 +45,10 @@ class TestUpdateUi : public QObject {
         return "#!/bin/sh\necho " + version + " > \"$(dirname \"$0\")/started\"\n";
     }
 
-    void publish(const QByteArray& archive, const QByteArray& signature) {
+    void publish(const QByteArray& archive) {
         server->serve("/torvin_lq/", UpdatePage(newer));
-        server->serve("/torvin_lq/" + newer, archive);
-        server->serve("/torvin_lq/" + newer + ".sig", signature);
+        for (const auto& [file, data] : Release(key, newer, archive).files())
+            server->serve("/torvin_lq/" + file, data);
     }
 
 private slots:
@@ -68,7 +68,7 @@ private slots:
     void newerBuildInstallsAndRestarts() {
         const QByteArray archive =
             MakeZip({{QFileInfo(exe()).fileName(), Program("new"), 0755}, {"notes.txt", "1.1"}});
-        publish(archive, key.sign(archive));
+        publish(archive);
         FakePrompts fake;
         TForm1 f;
         int ended = 0;
@@ -97,7 +97,7 @@ private slots:
     void refusedArchiveLeavesTheProgram_data() {
         QTest::addColumn<bool>("tampered");
         QTest::addColumn<QString>("extra");
-        QTest::newRow("tampered") << true << QString();
+        QTest::newRow("changed on disk after the check") << true << QString();
         QTest::newRow("entry ../x") << false << QStringLiteral("../x");
     }
     // Refused, the archive is gone: the panel no longer says it is installing, the button is
@@ -108,16 +108,17 @@ private slots:
         QList<ZipEntry> entries = {{QFileInfo(exe()).fileName(), Program("new"), 0755}};
         if (!extra.isEmpty())
             entries.append({extra, "escaped"});
-        const QByteArray archive = MakeZip(entries);
-        QByteArray served = archive;
-        if (tampered)
-            served[served.size() / 3] = char(served[served.size() / 3] ^ 0x20);
-        publish(served, key.sign(archive));
+        publish(MakeZip(entries));
         FakePrompts fake;
         TForm1 f;
         int ended = 0;
         f.EndProgram = [&ended] { ++ended; };
         QTRY_COMPARE_WITH_TIMEOUT(messagePanel(f), QString::fromUtf8(UpdateText::Ready), 20000);
+        if (tampered) {
+            QByteArray onDisk = ReadFile(home->filePath(newer));
+            onDisk[onDisk.size() / 3] = char(onDisk[onDisk.size() / 3] ^ 0x20);
+            QVERIFY(WriteFile(home->filePath(newer), onDisk));
+        }
 
         f.UpdateButton->click();
         QCOMPARE(fake.Texts(),
