@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <dlfcn.h>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -23,10 +25,7 @@ constexpr const char* kSdl = "libSDL2-2.0.so.0";
 constexpr const char* kX11 = "libX11.so.6";
 #endif
 
-std::atomic<bool> g_opened{false};
-
 void* Open(const char* soname) {
-    g_opened = true;
     void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         throw MediaError(QStringLiteral("Cannot open the media library %1: %2")
@@ -42,47 +41,76 @@ template <typename F> void Resolve(void* handle, const char* soname, const char*
     *target = reinterpret_cast<F>(symbol);
 }
 
-struct Loaded {
+// The open libraries: their handles and the table of their functions.
+struct Opened {
     MediaLibraries table;
-    QString error; // empty when every function was found
+    std::vector<void*> handles;
+
+    ~Opened() {
+        // The reverse of the opening order: SDL and the decoder before the utilities.
+        for (auto h = handles.rbegin(); h != handles.rend(); ++h)
+            dlclose(*h);
+    }
 };
 
-Loaded LoadAll() {
-    Loaded loaded;
-    try {
-        // Kept open for the life of the process: the libraries keep threads and static
-        // state that an unload would leave dangling.
-        void* avutil = Open(kAvutil);
-        void* avcodec = Open(kAvcodec);
-        void* sdl = Open(kSdl);
-#define TORVIN_RESOLVE_AVCODEC(name) Resolve(avcodec, kAvcodec, #name, &loaded.table.fn_##name);
-#define TORVIN_RESOLVE_AVUTIL(name) Resolve(avutil, kAvutil, #name, &loaded.table.fn_##name);
-#define TORVIN_RESOLVE_SDL(name) Resolve(sdl, kSdl, #name, &loaded.table.fn_##name);
-        TORVIN_AVCODEC_FUNCTIONS(TORVIN_RESOLVE_AVCODEC)
-        TORVIN_AVUTIL_FUNCTIONS(TORVIN_RESOLVE_AVUTIL)
-        TORVIN_SDL_FUNCTIONS(TORVIN_RESOLVE_SDL)
+std::mutex g_mutex;                     // guards opening and closing
+std::atomic<Opened*> g_opened{nullptr}; // null while closed
+int g_uses = 0;                         // Use objects alive (under g_mutex)
+
+std::unique_ptr<Opened> OpenAll() {
+    auto opened = std::make_unique<Opened>();
+    auto open = [&](const char* soname) {
+        void* handle = Open(soname);
+        opened->handles.push_back(handle);
+        return handle;
+    };
+    void* avutil = open(kAvutil);
+    void* avcodec = open(kAvcodec);
+    void* sdl = open(kSdl);
+#define TORVIN_RESOLVE_AVCODEC(name) Resolve(avcodec, kAvcodec, #name, &opened->table.fn_##name);
+#define TORVIN_RESOLVE_AVUTIL(name) Resolve(avutil, kAvutil, #name, &opened->table.fn_##name);
+#define TORVIN_RESOLVE_SDL(name) Resolve(sdl, kSdl, #name, &opened->table.fn_##name);
+    TORVIN_AVCODEC_FUNCTIONS(TORVIN_RESOLVE_AVCODEC)
+    TORVIN_AVUTIL_FUNCTIONS(TORVIN_RESOLVE_AVUTIL)
+    TORVIN_SDL_FUNCTIONS(TORVIN_RESOLVE_SDL)
 #ifdef TORVIN_HAVE_X11
-        // Only the drawing on an X server needs it; elsewhere its functions stay null.
-        if (void* x11 = dlopen(kX11, RTLD_NOW | RTLD_LOCAL)) {
-#define TORVIN_RESOLVE_X11(name) Resolve(x11, kX11, #name, &loaded.table.fn_##name);
-            TORVIN_X11_FUNCTIONS(TORVIN_RESOLVE_X11)
-        }
-#endif
-    } catch (const MediaError& e) {
-        loaded.error = e.message();
+    // Only the drawing on an X server needs it; elsewhere its functions stay null.
+    if (void* x11 = dlopen(kX11, RTLD_NOW | RTLD_LOCAL)) {
+        opened->handles.push_back(x11);
+#define TORVIN_RESOLVE_X11(name) Resolve(x11, kX11, #name, &opened->table.fn_##name);
+        TORVIN_X11_FUNCTIONS(TORVIN_RESOLVE_X11)
     }
-    return loaded;
+#endif
+    return opened;
 }
 
 } // namespace
 
 const MediaLibraries& MediaLibraries::Get() {
-    static const Loaded loaded = LoadAll();
-    if (!loaded.error.isEmpty())
-        throw MediaError(loaded.error);
-    return loaded.table;
+    if (const Opened* opened = g_opened.load(std::memory_order_acquire))
+        return opened->table;
+    std::lock_guard lock(g_mutex);
+    if (!g_opened.load())
+        g_opened.store(OpenAll().release(), std::memory_order_release);
+    return g_opened.load()->table;
 }
 
-bool MediaLibrariesOpened() {
-    return g_opened;
+MediaLibraryUse::MediaLibraryUse() {
+    std::lock_guard lock(g_mutex);
+    ++g_uses;
+}
+
+MediaLibraryUse::~MediaLibraryUse() {
+    std::lock_guard lock(g_mutex);
+    --g_uses;
+}
+
+void CloseUnusedMediaLibraries() {
+    std::lock_guard lock(g_mutex);
+    if (g_uses == 0)
+        delete g_opened.exchange(nullptr);
+}
+
+bool MediaLibrariesOpen() {
+    return g_opened.load() != nullptr;
 }

@@ -9,6 +9,8 @@
 // names listed here may be called: a call of any other library function fails the link,
 // as the program links none of these libraries.
 
+#include "media/MediaLibraryUse.h"
+
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -91,14 +93,10 @@ struct MediaLibraries {
     TORVIN_MEDIA_FUNCTIONS(TORVIN_MEDIA_POINTER)
 #undef TORVIN_MEDIA_POINTER
 
-    // Opens the libraries at the first call (from any thread); raises MediaError naming
-    // the library or function that is missing, at that call and every later one.
+    // The table, the libraries opened at the first call after start or after a close (from
+    // any thread). Raises MediaError naming the library or function that is missing.
     static const MediaLibraries& Get();
 };
-
-// Whether any of the libraries has been opened by this process (for the tests and the
-// start-up check that nothing is loaded early).
-bool MediaLibrariesOpened();
 
 #ifndef TORVIN_MEDIA_LIBRARIES_TABLE
 #define TORVIN_MEDIA_CALL(name) (MediaLibraries::Get().fn_##name)

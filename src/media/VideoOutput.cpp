@@ -34,8 +34,12 @@ VideoOutput::~VideoOutput() {
 }
 
 void VideoOutput::Open(quintptr nativeWindow) {
-    // The panel's window belongs to the toolkit: SDL must neither own nor resize it.
-    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    // SDL's software renderer, drawing through the window system's shared-memory images: an
+    // OpenGL renderer loads the GL driver, whose compiler libraries (tens of MB) can never be
+    // unloaded again, so the window would keep them long after "Stop Video"; and where the
+    // GL driver itself runs on the processor, it costs more than the software renderer.
+    // Nor may SDL put a GL renderer behind the window's surface on its own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The program handles its own end: SDL must not take SIGINT and SIGTERM for itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -54,9 +58,7 @@ void VideoOutput::Open(quintptr nativeWindow) {
         XFlush(info.info.x11.display);
     }
 #endif
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!m_renderer)
-        m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer)
         throw MediaError(QStringLiteral("renderer not create"));
 }

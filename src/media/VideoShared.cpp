@@ -1,5 +1,11 @@
 #include "media/VideoShared.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "media/MediaLibraryUse.h"
+
 void VideoShared::ResetSession() {
     for (std::atomic<int>* v : {&Kbps, &Fps, &Gop, &FrameCount, &KeyFrameTicks, &DecodeTime,
                                 &DecodeTimeSum, &SobelMin, &SobelValue, &SobelMax})
@@ -68,4 +74,18 @@ QString VideoStatusText(const QString& codec, int width, int height, int kbps, i
 
 bool VideoStatusLate(int fps, int decodeTime) {
     return fps != 0 && 1000 / fps < decodeTime;
+}
+
+void KeepFreedMemorySmall() {
+#ifdef __GLIBC__
+    // Also ends the allocator's habit of raising its thresholds after large frees.
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
+}
+
+void ReturnFreedMemory() {
+    CloseUnusedMediaLibraries();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }

@@ -66,3 +66,14 @@ QString VideoStatusText(const QString& codec, int width, int height, int kbps, i
                         int decodeTime, int zoom);
 // Red when the pictures take longer to decode than the stream gives them.
 bool VideoStatusLate(int fps, int decodeTime);
+
+// Makes the allocator give freed memory back as it goes rather than keep it: the decoder's
+// picture buffers are large, and the pools of the threads that freed them otherwise keep
+// megabytes that no later trim reaches. Called before the video starts.
+void KeepFreedMemorySmall();
+
+// Gives the memory the video used back to the system once it ended: closes the decoder and
+// drawing libraries (CloseUnusedMediaLibraries) and empties the allocator's per-thread
+// pools, where the decoder's picture buffers land and which it otherwise keeps for the next
+// video.
+void ReturnFreedMemory();

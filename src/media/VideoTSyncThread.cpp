@@ -3,6 +3,7 @@
 #include "app/DatedFileName.h"
 #include "media/FocusMeasure.h"
 #include "media/JpegPhoto.h"
+#include "media/MediaLibraryUse.h"
 #include "media/VideoDecoder.h"
 #include "media/VideoOutput.h"
 #include "media/VideoShared.h"
@@ -92,6 +93,8 @@ bool VideoTSyncThread::StopAsked() const {
 }
 
 void VideoTSyncThread::run() {
+    // The decoder and drawing libraries stay open while this runs.
+    const MediaLibraryUse libraries;
     VideoShared& shared = *Shared;
     VideoDecoder decoder;
     std::unique_ptr<VideoOutput> output;

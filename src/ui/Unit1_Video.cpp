@@ -63,6 +63,7 @@ void TForm1::StartVideoTask() {
     if (VideoThread)
         return;
     Video.PhotoRequested = false;
+    KeepFreedMemorySmall();
     auto* t = new VideoTSyncThread;
     t->Host = Session->Host();
     t->Port = Session->Port();
@@ -173,9 +174,10 @@ void TForm1::VideoThreadEnded() {
     // thread has ended, later if it is left to end by itself.
     if (t && VideoPanel)
         connect(t, &QThread::finished, VideoPanel, &QObject::deleteLater);
-    if (StopWorker(t))
+    if (StopWorker(t)) {
         delete VideoPanel;
-    else if (VideoPanel)
+        ReturnFreedMemory();
+    } else if (VideoPanel)
         VideoPanel->hide();
     VideoPanel = nullptr;
     delete VideoStatusPanel;
