@@ -1,9 +1,8 @@
 #include "media/VideoTSyncThread.h"
 
 #include "app/DatedFileName.h"
-#include "media/FocusMeasure.h"
+#include "media/DecodePipeline.h"
 #include "media/JpegPhoto.h"
-#include "media/VideoDecoder.h"
 #include "media/VideoOutput.h"
 #include "media/VideoShared.h"
 #include "media/ZoomPan.h"
@@ -26,7 +25,6 @@ struct Picturing {
     VideoShared& shared;
     VideoOutput* output;
     ZoomPan zoom;
-    FocusWork focus;
     int sobelCounter = 0;
     bool focusShown = false;
     int width = 0;
@@ -93,23 +91,22 @@ bool VideoTSyncThread::StopAsked() const {
 
 void VideoTSyncThread::run() {
     VideoShared& shared = *Shared;
-    VideoDecoder decoder;
+    DecodePipeline pipeline;
     std::unique_ptr<VideoOutput> output;
-    std::unique_ptr<MonitorConnection> connection;
     try {
-        decoder.Open();
         if (NativeWindow) {
             output = std::make_unique<VideoOutput>();
             output->Open(NativeWindow);
         }
-        Picturing pic{shared, output.get(), {}, {}, 0, false, 0, 0, {}, false, {}};
-        const auto onPicture = [&](const AVFrame* p, int packetSize) {
+        Picturing pic{shared, output.get(), {}, 0, false, 0, 0, {}, false, {}};
+        const auto onPicture = [&](const PipelinePicture& picture) {
+            const AVFrame* p = picture.frame;
             if (p->width != pic.width || p->height != pic.height) {
                 pic.width = p->width;
                 pic.height = p->height;
                 emit pictureSize(p->width, p->height);
             }
-            shared.ByteCount += packetSize;
+            shared.ByteCount += picture.packetSize;
             if (KeyFrame(p) && shared.KeyFrameTicks.load() != 0) {
                 shared.Gop.store(shared.KeyFrameTicks.load());
                 shared.KeyFrameTicks.store(0);
@@ -121,17 +118,17 @@ void VideoTSyncThread::run() {
             if (shared.Sobel.load()) {
                 if (++pic.sobelCounter >= shared.SobelPeriod.load()) {
                     pic.sobelCounter = 0;
-                    const int value =
-                        FocusMeasure(p->data[0], p->linesize[0], p->height, pic.focus);
+                    const int value = pipeline.Measure(p);
                     TakeSobelValue(shared, value, shared.FocusTrack.load());
                     if (pic.output) {
-                        pic.output->UploadFocus(pic.focus.edges.data(), p->linesize[0], p);
+                        pic.output->UploadFocus(pipeline.Work().edges.data(), p->linesize[0], p);
                         pic.output->Draw(true, source, pic.zoom, p->width);
                     }
                     drawn = true;
                     pic.focusShown = true;
                     emit focusMeasured(shared.SobelMin.load(), shared.SobelValue.load(),
                                        shared.SobelMax.load());
+                    emit focusSample(picture.number, value);
                 }
             } else {
                 if (pic.output)
@@ -152,6 +149,7 @@ void VideoTSyncThread::run() {
             }
             shared.DecodeTimeSum += int(pic.clock.restart());
 
+            const VideoDecoder& decoder = pipeline.Decoder();
             const int fps = shared.Fps.load();
             const bool late = fps != 0 ? VideoStatusLate(fps, shared.DecodeTime.load()) : pic.late;
             const QString status = VideoStatusText(
@@ -182,6 +180,25 @@ void VideoTSyncThread::run() {
             }
         };
 
+        PipelineHooks hooks;
+        hooks.stop = [this] { return StopAsked() || ReConnect.load(); };
+        hooks.idle = [&] {
+            if (output)
+                output->PumpEvents();
+            // The mouse as the panel saw it.
+            const bool pressed = shared.Pressed.load();
+            if (pressed && !pic.zoom.Pressed)
+                pic.zoom.Press(shared.PressX.load(), shared.PressY.load());
+            else if (!pressed && pic.zoom.Pressed)
+                pic.zoom.Release();
+            if (pressed)
+                pic.zoom.Move(shared.MouseX.load(), shared.MouseY.load());
+            if (const int wheel = shared.WheelSteps.exchange(0))
+                pic.zoom.Wheel(wheel);
+        };
+        hooks.decoding = [&] { pic.clock.start(); };
+        hooks.picture = onPicture;
+
         ReConnect = true;
         while (ReConnect.load() && !StopAsked()) {
             shared.ResetSession();
@@ -198,43 +215,21 @@ void VideoTSyncThread::run() {
             t.channel = Channel();
             t.connectTimeout = ConnectTimeout;
             t.readTimeout = ReadTimeout;
-            connection = std::make_unique<MonitorConnection>();
-            connection->Open(t);
+            pipeline.Open(t);
             Hook(QStringLiteral("Подключено"));
             emit streaming();
-            decoder.NewStream();
-            const auto stop = [this] { return StopAsked() || ReConnect.load(); };
-            while (!StopAsked() && connection->IsConnected() && !ReConnect.load()) {
-                if (output)
-                    output->PumpEvents();
-                // The mouse as the panel saw it.
-                const bool pressed = shared.Pressed.load();
-                if (pressed && !pic.zoom.Pressed)
-                    pic.zoom.Press(shared.PressX.load(), shared.PressY.load());
-                else if (!pressed && pic.zoom.Pressed)
-                    pic.zoom.Release();
-                if (pressed)
-                    pic.zoom.Move(shared.MouseX.load(), shared.MouseY.load());
-                if (const int wheel = shared.WheelSteps.exchange(0))
-                    pic.zoom.Wheel(wheel);
-
-                const QByteArray payload = connection->ReadPacket(stop);
-                if (payload.isEmpty())
-                    continue;
-                pic.clock.start();
-                decoder.Feed(payload.constData(), payload.size(), onPicture);
-            }
+            // What the decoder still holds when the stream ends is not shown: the next
+            // stream (or none) follows at once.
+            pipeline.Run(hooks, false);
             if (ReConnect.load()) {
-                connection->Close();
+                pipeline.Close();
                 Hook(QStringLiteral("Отключено"));
-                connection.reset();
             }
         }
     } catch (const std::exception& e) {
         Hook(ErrorText(e));
     }
-    if (connection)
-        connection->Close();
+    pipeline.Close();
     Hook(QStringLiteral("Отключено"));
     output.reset(); // before the window lets the panel go
     shared.PhotoRequested.store(false);

@@ -209,6 +209,8 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
             ok = ToInt(value, 0, 0x7FFFFFFF, faults.dropAfter);
         } else if (key == QLatin1String("stream-drop")) {
             ok = ToInt(value, 0, 0x7FFFFFFF, faults.streamDropAfter);
+        } else if (key == QLatin1String("stream-cut")) {
+            ok = ToInt(value, 0, 0x7FFFFFFF, faults.streamCutAfter);
         } else if (key == QLatin1String("delay")) {
             ok = ToInt(value, 0, 600000, faults.delayMs);
         } else if (key == QLatin1String("unrelated")) {

@@ -68,6 +68,7 @@ struct Faults {
     bool silentAll = false;   // answer nothing at all
     QSet<QString> silent;     // request names left unanswered
     int streamDropAfter = -1; // close a video connection after this many pictures
+    int streamCutAfter = -1;  // send this many pictures and half of the next, then stop
     // Instead of answering these requests, keep the line busy forever: packets with another
     // id (flood), or 20-byte headers that are not valid (garbage), every `floodMs`.
     QSet<QString> flood;

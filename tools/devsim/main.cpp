@@ -61,6 +61,8 @@ upload, and the Wi-Fi scan.
       wrong-version=reply  send each reply with wrong version bytes
       silent / silent=NAME answer nothing / nothing to requests named NAME (also Search)
       stream-drop=N        close a live-video connection after N pictures
+      stream-cut=N         send N pictures and half of the next, then nothing more
+                           (with stream-drop=N also: then close the connection)
       foreign-reply[=RET]  answer an address change first as if another PC had asked
                            ("DvrMac" of that PC, "Ret" RET, default 106), then as usual
       upgrade-reports=R:R:..  the "Ret" of each progress report after a firmware upgrade
