@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -25,6 +27,8 @@ struct Picturing {
     VideoShared& shared;
     VideoOutput* output;
     ZoomPan zoom;
+    quint64 region = 0;               // the packed panel region the pipeline measures
+    std::vector<uint8_t> regionEdges; // the edge image of a region, placed in the picture
     int sobelCounter = 0;
     bool focusShown = false;
     int width = 0;
@@ -40,6 +44,20 @@ bool KeyFrame(const AVFrame* p) {
 #else
     return p->key_frame != 0;
 #endif
+}
+
+// The edge image of the measured region in its place on a black picture: the installer
+// sees which part is measured.
+const uint8_t* PlaceRegionEdges(Picturing& pic, const DecodePipeline& pipeline, const AVFrame* p) {
+    const int lineSize = p->linesize[0];
+    pic.regionEdges.assign(size_t(lineSize) * size_t(p->height), 0);
+    const FocusRegion r = ClipFocusRegion(pipeline.Region(), p->width, p->height);
+    const std::vector<uint8_t>& edges = pipeline.Work().edges;
+    if (size_t(r.width) * size_t(r.height) == edges.size())
+        for (int y = 0; y < r.height; ++y)
+            std::copy_n(edges.data() + size_t(y) * r.width, r.width,
+                        pic.regionEdges.data() + size_t(r.y + y) * lineSize + r.x);
+    return pic.regionEdges.data();
 }
 
 } // namespace
@@ -98,7 +116,7 @@ void VideoTSyncThread::run() {
             output = std::make_unique<VideoOutput>();
             output->Open(NativeWindow);
         }
-        Picturing pic{shared, output.get(), {}, 0, false, 0, 0, {}, false, {}};
+        Picturing pic{shared, output.get(), {}, 0, {}, 0, false, 0, 0, {}, false, {}};
         const auto onPicture = [&](const PipelinePicture& picture) {
             const AVFrame* p = picture.frame;
             if (p->width != pic.width || p->height != pic.height) {
@@ -118,10 +136,17 @@ void VideoTSyncThread::run() {
             if (shared.Sobel.load()) {
                 if (++pic.sobelCounter >= shared.SobelPeriod.load()) {
                     pic.sobelCounter = 0;
+                    if (const quint64 region = shared.RegionOnPanel.load(); region != pic.region) {
+                        pic.region = region;
+                        pipeline.SetRegion(PictureRegion(region, source));
+                    }
                     const int value = pipeline.Measure(p);
                     TakeSobelValue(shared, value, shared.FocusTrack.load());
                     if (pic.output) {
-                        pic.output->UploadFocus(pipeline.Work().edges.data(), p->linesize[0], p);
+                        const uint8_t* edges = pipeline.Work().edges.data();
+                        if (!pipeline.Region().IsWhole())
+                            edges = PlaceRegionEdges(pic, pipeline, p);
+                        pic.output->UploadFocus(edges, p->linesize[0], p);
                         pic.output->Draw(true, source, pic.zoom, p->width);
                     }
                     drawn = true;
@@ -204,6 +229,8 @@ void VideoTSyncThread::run() {
             shared.ResetSession();
             pic.zoom.Reset();
             pic.sobelCounter = 0;
+            pic.region = 0;
+            pipeline.SetRegion({});
             ReConnect = false;
             emit sessionStarted();
             MonitorTarget t;

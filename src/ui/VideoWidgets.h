@@ -7,7 +7,9 @@ struct VideoShared;
 
 // The panel the video thread draws into through SDL: a native window of its own that Qt
 // never paints. The mouse reaches SDL no more (the toolkit keeps the presses), so the
-// panel hands presses, moves and the wheel to the thread through the shared figures.
+// panel hands presses, moves and the wheel to the thread through the shared figures. In
+// the focus mode the left button drags the region the focus is measured over (the right
+// one still moves the zoomed window) and a double click goes back to the whole picture.
 class VideoPanelWidget : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,8 @@ public:
 
 signals:
     void resized();
+    // The focus region was dragged or given up (a double click).
+    void regionChanged();
 
 protected:
     void paintEvent(QPaintEvent*) override {}
@@ -23,12 +27,15 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     VideoShared& m_shared;
+    bool m_dragging = false; // a focus region
+    QPoint m_dragFrom;
 };
 
 // A label that reports double clicks.

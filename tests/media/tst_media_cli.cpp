@@ -44,6 +44,8 @@ class TestMediaCli : public QObject {
     // plain definition gives on the decoder's own pictures of it.
     QString knownFile;
     QList<int> expected;
+    // ... and over the region 10,20,100,60 of each picture.
+    QList<int> expectedRegion;
 
 private slots:
     void initTestCase() {
@@ -63,6 +65,11 @@ private slots:
         decoder.Open();
         const auto measure = [&](const AVFrame* p, int) {
             expected << FocusReference(p->data[0], p->linesize[0], p->height).value;
+            std::vector<uint8_t> region(100 * 60);
+            for (int y = 0; y < 60; ++y)
+                std::copy_n(p->data[0] + (20 + y) * p->linesize[0] + 10, 100,
+                            region.data() + y * 100);
+            expectedRegion << FocusReference(region.data(), 100, 60).value;
         };
         decoder.Feed(bytes.constData(), bytes.size(), measure);
         decoder.Flush(measure);
@@ -168,6 +175,50 @@ private slots:
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(o.value("frames").toInt(), 20);
         QCOMPARE(FocusValues(o), expected.mid(0, 20));
+    }
+
+    // --watch with its output not on a terminal: one JSON line per picture with the
+    // assistant's figures; the region is measured alone, in the watch as in the audit.
+    void focusWatchPrintsJsonLinesAndMeasuresTheRegion() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.101,tcp=0,videofile=" + knownFile);
+        VERIFY_STARTS(sim);
+        QVERIFY(expectedRegion != expected);
+        for (const bool region : {false, true}) {
+            QStringList args = {"focus", "--watch", Target(sim, d), "--seconds", "3"};
+            if (region)
+                args << "--region"
+                     << "10,20,100,60";
+            const CliRun r = Cli(args);
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+            const QList<int>& want = region ? expectedRegion : expected;
+            const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), want.size());
+            int best = 0;
+            qint64 lastMs = -1;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QJsonObject o = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+                QCOMPARE(o.value("picture").toInt(), i + 1);
+                QCOMPARE(o.value("focus").toInt(), want[i]);
+                QVERIFY(o.value("ms").toInteger() >= lastMs);
+                lastMs = o.value("ms").toInteger();
+                best = qMax(best, want[i]);
+                const int peak = o.value("peak").toInt();
+                QVERIFY(peak > 0 && peak <= best);
+                QCOMPARE(o.value("share").toInt(), want[i] * 100 / peak);
+                QVERIFY(o.value("tooFar").isBool());
+            }
+        }
+        const CliRun audit = Cli({"focus", Target(sim, d), "--seconds", "3", "--region",
+                                  "10,20,100,60", "--format", "json"});
+        QVERIFY2(audit.status == 0, qPrintable(audit.err));
+        QCOMPARE(FocusValues(QJsonDocument::fromJson(audit.out.toUtf8()).object()), expectedRegion);
+
+        // Usage errors: a bad region, a watch of no device or of two.
+        for (const char* bad : {"1,2,3", "a,b,c,d", "0,0,0,10", "-1,0,5,5", "1,2,3,4,5"})
+            QCOMPARE(Cli({"focus", Target(sim, d), "--region", bad}).status, 2);
+        QCOMPARE(Cli({"focus", "--watch"}).status, 2);
+        QCOMPARE(Cli({"focus", "--watch", Target(sim, d), Target(sim, d)}).status, 2);
     }
 
     void focusReportsADeviceItCannotWatch() {
