@@ -17,7 +17,9 @@ quint64 PackPanelRegion(const QRect& dragged, const QSize& panel) {
     const QRect r = dragged.normalized() & QRect(QPoint(0, 0), panel);
     if (r.isEmpty())
         return 0;
-    const auto scaled = [](int v, int size) { return quint64(qint64(v) * RegionScale / size); };
+    const auto scaled = [](int v, int size) {
+        return quint64((qint64(v) * RegionScale + size / 2) / size);
+    };
     return scaled(r.left(), panel.width()) | scaled(r.top(), panel.height()) << 16 |
            scaled(r.left() + r.width(), panel.width()) << 32 |
            scaled(r.top() + r.height(), panel.height()) << 48;
@@ -27,10 +29,13 @@ FocusRegion PictureRegion(quint64 packed, const ViewRect& source) {
     if (packed == 0)
         return {};
     const auto edge = [packed](int shift) { return qint64((packed >> shift) & 0xFFFF); };
-    const int left = source.x + int(edge(0) * source.w / RegionScale);
-    const int top = source.y + int(edge(16) * source.h / RegionScale);
-    const int right = source.x + int(edge(32) * source.w / RegionScale);
-    const int bottom = source.y + int(edge(48) * source.h / RegionScale);
+    const auto at = [](qint64 edge, int size) {
+        return int((edge * size + RegionScale / 2) / RegionScale);
+    };
+    const int left = source.x + at(edge(0), source.w);
+    const int top = source.y + at(edge(16), source.h);
+    const int right = source.x + at(edge(32), source.w);
+    const int bottom = source.y + at(edge(48), source.h);
     if (right <= left || bottom <= top)
         return {};
     return {left, top, right - left, bottom - top};

@@ -521,6 +521,34 @@ private slots:
         QVERIFY(VideoStatusLate(25, 41) && !VideoStatusLate(25, 40) && !VideoStatusLate(0, 99));
     }
 
+    // A region dragged on the panel lands on the part of the picture the panel shows.
+    void panelRegionOnThePicture_data() {
+        QTest::addColumn<QRect>("dragged");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QRect>("picture");
+        const QSize panel(640, 360); // showing a 1280 x 720 picture
+        QTest::newRow("whole panel") << QRect(QPoint(0, 0), panel) << 1 << QRect(0, 0, 1280, 720);
+        QTest::newRow("a quarter") << QRect(320, 180, 320, 180) << 1 << QRect(640, 360, 640, 360);
+        QTest::newRow("zoomed 2x, window at the bottom right")
+            << QRect(0, 0, 320, 180) << 2 << QRect(640, 360, 320, 180);
+        QTest::newRow("past the panel's edge")
+            << QRect(600, 300, 100, 100) << 1 << QRect(1200, 600, 80, 120);
+        QTest::newRow("outside the panel: whole picture") << QRect(700, 0, 10, 10) << 1 << QRect();
+    }
+
+    void panelRegionOnThePicture() {
+        QFETCH(QRect, dragged);
+        QFETCH(int, zoom);
+        QFETCH(QRect, picture);
+        ZoomPan z;
+        z.Wheel(zoom - 1);
+        z.Press(0, 0);
+        z.Move(-5000, -5000); // the window to the bottom right
+        const ViewRect source = z.Source(1280, 720);
+        const FocusRegion r = PictureRegion(PackPanelRegion(dragged, QSize(640, 360)), source);
+        QCOMPARE(QRect(r.x, r.y, r.width, r.height), picture);
+    }
+
     void zoomAndPan() {
         ZoomPan z;
         z.Wheel(-1);
