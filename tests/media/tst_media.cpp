@@ -271,6 +271,33 @@ private slots:
         QVERIFY(!a.HasValue() && a.Trend().empty());
     }
 
+    // The simulated focus sweep: the measure rises to the middle of the stream and falls
+    // after it, so the assistant sees a peak and the lens turned past it.
+    void focusSweepRisesToTheMiddleAndFalls() {
+        QString error;
+        const auto s =
+            devsim::SyntheticStream("h264", devsim::SubWidth, devsim::SubHeight, &error, true);
+        QVERIFY2(s, qPrintable(error));
+        Decoded d;
+        Decode(s->pictures, d);
+        QCOMPARE(d.pictures.size(), 12 * devsim::StreamFps);
+        FocusWork work;
+        const auto at = [&](qsizetype i) {
+            const AVFrame* f = d.pictures[i];
+            return FocusMeasure(f->data[0], f->linesize[0], f->height, work);
+        };
+        const qsizetype half = d.pictures.size() / 2;
+        for (const qsizetype step : {25, 50, 100}) {
+            QVERIFY2(at(half - step) < at(half), qPrintable(QString::number(step)));
+            QVERIFY2(at(half + step) < at(half), qPrintable(QString::number(step)));
+        }
+        QVERIFY(at(0) < at(half - 100));
+        FocusAssistant a;
+        for (qsizetype i = 0; i < d.pictures.size(); i += 5)
+            a.Take(i * 40, at(i));
+        QVERIFY(a.TurnedTooFar());
+    }
+
     void focusBufferReusedAfterASizeChange() {
         // A large measure first: a smaller one must not see any of its magnitudes.
         QRandomGenerator rng(5);

@@ -32,7 +32,8 @@ struct DeviceSetup {
     int alarmEveryMs = 0;     // a subscribed connection gets a motion report this often (0: never)
     QStringList fixtureDirs;  // extra layers over the kind's own fixtures, by priority
     QString video = QStringLiteral("h264"); // codec of the streams: h264 or h265
-    QString videoFile; // an elementary stream file sent (once) instead of the test picture
+    QString videoFile;       // an elementary stream file sent (once) instead of the test picture
+    bool focusSweep = false; // the test picture goes from blurred to sharp and back
 };
 
 // The kinds the simulator knows and the fixture folders of each, bottom layer first.

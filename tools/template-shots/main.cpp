@@ -1,6 +1,6 @@
 // Goes through the settings templates in the window as a user does, inside the demo's
 // private network (scripts/template-shots): search, capture a template from the camera
-// "Entrance", audit the three devices, look at the differences of the camera that differs,
+// "Entrance", audit the devices, look at the differences of the camera that differs,
 // apply the template to it and audit again, saving a picture of the window (and of each
 // box it shows) at every step. The file dialogs are answered with the template's name; the
 // boxes are shown, pictured and closed. `template-shots OUTDIR`
