@@ -108,9 +108,12 @@ void TForm1::StartVideoTask() {
     VideoPanel->setFixedHeight(1);
     column->insertWidget(column->indexOf(SobelPanel) + 1, VideoPanel);
     connect(VideoPanel, &VideoPanelWidget::resized, this, &TForm1::KeepVideoAspect);
-    // Values over another region do not compare with the last ones.
-    connect(VideoPanel, &VideoPanelWidget::regionChanged, FocusAssistantPanel,
-            &FocusAssistantBar::Clear);
+    // Values over another region do not compare with the last ones: the assistant and the
+    // label's best value start anew, as after a double click on the label.
+    connect(VideoPanel, &VideoPanelWidget::regionChanged, this, [this] {
+        FocusAssistantPanel->Clear();
+        SobelLabelDblClick();
+    });
     FocusAssistantPanel->Clear();
     m_videoAspect = 0;
     repaint();

@@ -68,6 +68,8 @@ private slots:
         QVERIFY(f.SobelLabel->text().contains(" . . . "));
         QTRY_VERIFY_WITH_TIMEOUT(f.VideoPanel->height() > 100, 5000);
 
+        // A best value no picture reaches: only the reset on a new region takes it away.
+        f.Video.SobelMax = 100000;
         // A drag over the panel's top left quarter (QTest takes (0, 0) for the middle).
         QWidget* panel = f.VideoPanel;
         const QRect quarter(1, 1, panel->width() / 2, panel->height() / 2);
@@ -79,6 +81,7 @@ private slots:
                                  panel->size()));
         QVERIFY(!f.Video.Pressed);
         QVERIFY(!a.HasValue() || a.Trend().size() <= 2); // started anew
+        QVERIFY(f.Video.SobelMax.load() < 100000);
         QTRY_VERIFY_WITH_TIMEOUT(a.Trend().size() >= 3, 5000);
 
         // A click is not a region; a double click goes back to the whole picture.
