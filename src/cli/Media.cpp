@@ -106,7 +106,7 @@ int RunWatch(CliCall& call, const FleetCall& fleet, const FleetTarget& device,
     target.readTimeout = fleet.login.readTimeoutMs;
     target.channel = settings.channel;
     target.streamType = settings.streamType;
-    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    const bool terminal = !fleet.json && isatty(STDOUT_FILENO) != 0;
     FocusAssistant assistant;
     QElapsedTimer clock;
     bool lineOpen = false;
@@ -272,8 +272,8 @@ const CliRegistration focus({
         "interrupted (or for --seconds when given): on a terminal one line rewritten in place "
         "with the value, the peak so far, the value as a share of the peak and a bar, and "
         "\"past the peak, turn back\" once the value has passed its peak and keeps falling; "
-        "otherwise one JSON object per measured picture with \"picture\", \"ms\", \"focus\", "
-        "\"peak\", \"share\" (percent) and \"tooFar\".\n\n"
+        "otherwise (or with --format json) one JSON object per measured picture with "
+        "\"picture\", \"ms\", \"focus\", \"peak\", \"share\" (percent) and \"tooFar\".\n\n"
         "Exit status: 0 every camera was watched, 1 the one camera could not be, 3 some of "
         "several could not be, 2 a usage error."),
     .options = DeviceOptions()
