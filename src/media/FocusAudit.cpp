@@ -1,17 +1,11 @@
 #include "media/FocusAudit.h"
 
-#include "media/FocusMeasure.h"
-#include "media/MonitorConnection.h"
-#include "media/VideoDecoder.h"
+#include "media/DecodePipeline.h"
 #include "protocol/Errors.h"
 #include "protocol/PasswordHash.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-
-extern "C" {
-#include <libavutil/frame.h>
-}
 
 namespace {
 
@@ -41,29 +35,29 @@ public:
         QString error;
         try {
             d.Step(QStringLiteral("connect"));
-            MonitorConnection connection;
-            connection.Open(target);
+            DecodePipeline pipeline;
+            pipeline.SetRegion(m_settings.region);
+            pipeline.Open(target);
             d.Step(QStringLiteral("watch"));
-            VideoDecoder decoder;
-            decoder.Open();
-            FocusWork work;
-            const auto measure = [&](const AVFrame* picture, int) {
-                values << FocusMeasure(picture->data[0], picture->linesize[0], picture->height,
-                                       work);
-            };
             QElapsedTimer clock;
             clock.start();
             const qint64 until = qint64(m_settings.seconds * 1000);
-            const auto due = [&] { return d.Cancelled() || clock.elapsed() >= until; };
-            while (!due()) {
-                const QByteArray payload = connection.ReadPacket(due);
-                decoder.Feed(payload.constData(), payload.size(), measure);
+            PipelineHooks hooks;
+            hooks.stop = [&] { return d.Cancelled() || clock.elapsed() >= until; };
+            hooks.picture = [&](const PipelinePicture& p) { values << pipeline.Measure(p.frame); };
+            const auto describe = [&] {
+                codec = pipeline.Decoder().CodecName();
+                width = pipeline.Decoder().Width();
+                height = pipeline.Decoder().Height();
+            };
+            try {
+                pipeline.Run(hooks, true);
+            } catch (const std::exception&) {
+                describe(); // the pictures before the break count
+                throw;
             }
-            decoder.Flush(measure);
-            codec = decoder.CodecName();
-            width = decoder.Width();
-            height = decoder.Height();
-            connection.Close();
+            describe();
+            pipeline.Close();
             // A stream that never gave a picture (stalled, or nothing that decodes) has
             // nothing in focus to show.
             if (values.isEmpty() && !d.Cancelled())

@@ -220,30 +220,62 @@ const char* FocusKernelName(FocusKernel kernel) {
     return "";
 }
 
-int FocusMeasure(const uint8_t* luma, int lineSize, int height, FocusWork& work,
+namespace {
+
+// The measure on a plane of `width` x `height` samples whose lines start `stride` bytes
+// apart; the edge image is width x height.
+int MeasurePlane(const uint8_t* luma, int stride, int width, int height, FocusWork& work,
                  FocusKernel kernel) {
-    if (lineSize <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0) {
         work.edges.clear();
         return 0;
     }
-    const size_t n = size_t(lineSize) * size_t(height);
+    const size_t n = size_t(width) * size_t(height);
     work.edges.resize(n);
     uint8_t* out = work.edges.data();
     const RowFunction row = RowFor(kernel == FocusKernel::Auto ? BestFocusKernel() : kernel);
     Sums sums;
     for (int y = 1; y + 1 < height; ++y) {
-        const uint8_t* t = luma + size_t(y - 1) * lineSize;
-        const uint8_t* m = t + lineSize;
-        const uint8_t* b = m + lineSize;
-        uint8_t* o = out + size_t(y - 1) * lineSize;
-        const int done = lineSize >= 3 ? row(t, m, b, lineSize, o, sums) : 1;
-        ScalarRow(t, m, b, done, lineSize - 1, o, sums);
+        const uint8_t* t = luma + size_t(y - 1) * stride;
+        const uint8_t* m = t + stride;
+        const uint8_t* b = m + stride;
+        uint8_t* o = out + size_t(y - 1) * width;
+        const int done = width >= 3 ? row(t, m, b, width, o, sums) : 1;
+        ScalarRow(t, m, b, done, width - 1, o, sums);
         // The two entries skipped after each row: never magnitudes, always 0 (a buffer
         // reused after a size change must not keep the last picture's values there).
-        for (int x = std::max(lineSize - 2, 0); x < lineSize; ++x)
+        for (int x = std::max(width - 2, 0); x < width; ++x)
             o[x] = 0;
     }
-    const size_t written = size_t(std::max(height - 2, 0)) * lineSize;
+    const size_t written = size_t(std::max(height - 2, 0)) * width;
     std::memset(out + written, 0, n - written);
     return StandardDeviationFloor(n, sums);
+}
+
+} // namespace
+
+int FocusMeasure(const uint8_t* luma, int lineSize, int height, FocusWork& work,
+                 FocusKernel kernel) {
+    return MeasurePlane(luma, lineSize, lineSize, height, work, kernel);
+}
+
+FocusRegion ClipFocusRegion(const FocusRegion& region, int width, int height) {
+    if (region.IsWhole())
+        return {0, 0, width, height};
+    const int left = std::clamp(region.x, 0, width);
+    const int top = std::clamp(region.y, 0, height);
+    const int right = std::clamp(region.x + region.width, left, width);
+    const int bottom = std::clamp(region.y + region.height, top, height);
+    return {left, top, right - left, bottom - top};
+}
+
+int FocusMeasureRegion(const uint8_t* luma, int lineSize, int width, int height,
+                       const FocusRegion& region, FocusWork& work, FocusKernel kernel) {
+    const FocusRegion r = ClipFocusRegion(region, width, height);
+    if (r.width <= 0 || r.height <= 0) {
+        work.edges.clear();
+        return 0;
+    }
+    return MeasurePlane(luma + size_t(r.y) * lineSize + r.x, lineSize, r.width, r.height, work,
+                        kernel);
 }

@@ -21,6 +21,29 @@ enum class FocusKernel { Auto, Scalar, Sse2, Avx2 };
 int FocusMeasure(const uint8_t* luma, int lineSize, int height, FocusWork& work,
                  FocusKernel kernel = FocusKernel::Auto);
 
+// A rectangle of the picture, in luma samples. One with no width or no height stands for
+// the whole picture.
+struct FocusRegion {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool IsWhole() const { return width <= 0 || height <= 0; }
+    bool operator==(const FocusRegion&) const = default;
+};
+
+// The part of `region` inside a width x height picture (the whole picture for a whole
+// region); empty when the two do not overlap.
+FocusRegion ClipFocusRegion(const FocusRegion& region, int width, int height);
+
+// The measure over a region only: the same as FocusMeasure on a plane that holds just the
+// region's samples (line size = the region's width), so the picture's padding and the
+// samples around the region play no part. `width` is the picture's width (the region is
+// clipped to it), `lineSize` how far apart its lines lie. The edge image is the region's.
+int FocusMeasureRegion(const uint8_t* luma, int lineSize, int width, int height,
+                       const FocusRegion& region, FocusWork& work,
+                       FocusKernel kernel = FocusKernel::Auto);
+
 // The kernel Auto picks on this processor (AVX2 when it has it, else SSE2 on x86-64).
 FocusKernel BestFocusKernel();
 const char* FocusKernelName(FocusKernel kernel);

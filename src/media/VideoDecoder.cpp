@@ -181,3 +181,8 @@ void VideoDecoder::Flush(const PictureHook& hook) {
         ++m_failed;
     Decode(nullptr, hook);
 }
+
+void VideoDecoder::Drain(const PictureHook& hook) {
+    if (m_context)
+        Decode(nullptr, hook);
+}

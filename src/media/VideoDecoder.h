@@ -41,8 +41,13 @@ public:
 
     // Feeds stream bytes as they came; `hook` gets every picture they complete.
     void Feed(const char* data, qsizetype size, const PictureHook& hook);
-    // Hands out the pictures still held back (the stream has ended).
+    // Hands out the pictures still held back (the stream has ended), the last one the
+    // parser holds included, whether its end arrived or not.
     void Flush(const PictureHook& hook);
+    // Hands out only the pictures the decoder holds back, all of them complete; the bytes
+    // the parser holds (a picture whose end has not been seen) are dropped. The decoder
+    // then takes nothing more until the next NewStream().
+    void Drain(const PictureHook& hook);
 
     // 27 (H.264) or 173 (H.265); 0 before Open().
     int CodecId() const;

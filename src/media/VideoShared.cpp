@@ -13,6 +13,39 @@ void VideoShared::ResetSession() {
     ByteCount.store(0);
     SobelPeriod.store(5);
     ImagePending.store(false);
+    RegionOnPanel.store(0);
+}
+
+namespace {
+constexpr int RegionScale = 10000;
+} // namespace
+
+quint64 PackPanelRegion(const QRect& dragged, const QSize& panel) {
+    const QRect r = dragged.normalized() & QRect(QPoint(0, 0), panel);
+    if (r.isEmpty())
+        return 0;
+    const auto scaled = [](int v, int size) {
+        return quint64((qint64(v) * RegionScale + size / 2) / size);
+    };
+    return scaled(r.left(), panel.width()) | scaled(r.top(), panel.height()) << 16 |
+           scaled(r.left() + r.width(), panel.width()) << 32 |
+           scaled(r.top() + r.height(), panel.height()) << 48;
+}
+
+FocusRegion PictureRegion(quint64 packed, const ViewRect& source) {
+    if (packed == 0)
+        return {};
+    const auto edge = [packed](int shift) { return qint64((packed >> shift) & 0xFFFF); };
+    const auto at = [](qint64 edge, int size) {
+        return int((edge * size + RegionScale / 2) / RegionScale);
+    };
+    const int left = source.x + at(edge(0), source.w);
+    const int top = source.y + at(edge(16), source.h);
+    const int right = source.x + at(edge(32), source.w);
+    const int bottom = source.y + at(edge(48), source.h);
+    if (right <= left || bottom <= top)
+        return {};
+    return {left, top, right - left, bottom - top};
 }
 
 void StatisticsTick(VideoShared& s, bool sobel) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "media/FocusMeasure.h"
+#include "media/ZoomPan.h"
+
+#include <QRect>
 #include <QString>
 
 #include <atomic>
@@ -34,6 +38,9 @@ struct VideoShared {
     std::atomic<int> MouseX{0};
     std::atomic<int> MouseY{0};
     std::atomic<int> WheelSteps{0}; // wheel notches up (positive) or down not yet applied
+    // The focus region dragged on the panel (PackPanelRegion); 0: the whole picture. The
+    // thread places a new one on the picture as the panel shows it at that moment.
+    std::atomic<quint64> RegionOnPanel{0};
 
     // The panel's size in pixels, and whether a drawn image waits for the window (the
     // image mode, where the window paints what the thread drew).
@@ -44,6 +51,13 @@ struct VideoShared {
     // The reset at the start of every video session.
     void ResetSession();
 };
+
+// A rectangle dragged on a panel of `panel` size, packed into one value: its edges in
+// ten-thousandths of the panel's width and height. 0 (the whole picture) for a rectangle
+// with no area inside the panel.
+quint64 PackPanelRegion(const QRect& dragged, const QSize& panel);
+// Where a packed panel region lies on the picture while the panel shows `source` of it.
+FocusRegion PictureRegion(quint64 packed, const ViewRect& source);
 
 // The once-a-second statistics tick; `sobel` is whether the focus mode is on.
 void StatisticsTick(VideoShared& s, bool sobel);

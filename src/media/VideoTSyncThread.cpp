@@ -1,10 +1,9 @@
 #include "media/VideoTSyncThread.h"
 
 #include "app/DatedFileName.h"
-#include "media/FocusMeasure.h"
+#include "media/DecodePipeline.h"
 #include "media/JpegPhoto.h"
 #include "media/MediaLibraryUse.h"
-#include "media/VideoDecoder.h"
 #include "media/VideoOutput.h"
 #include "media/VideoShared.h"
 #include "media/ZoomPan.h"
@@ -14,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -27,7 +28,8 @@ struct Picturing {
     VideoShared& shared;
     VideoOutput* output;
     ZoomPan zoom;
-    FocusWork focus;
+    quint64 region = 0;               // the packed panel region the pipeline measures
+    std::vector<uint8_t> regionEdges; // the edge image of a region, placed in the picture
     int sobelCounter = 0;
     bool focusShown = false;
     int width = 0;
@@ -43,6 +45,20 @@ bool KeyFrame(const AVFrame* p) {
 #else
     return p->key_frame != 0;
 #endif
+}
+
+// The edge image of the measured region in its place on a black picture: the installer
+// sees which part is measured.
+const uint8_t* PlaceRegionEdges(Picturing& pic, const DecodePipeline& pipeline, const AVFrame* p) {
+    const int lineSize = p->linesize[0];
+    pic.regionEdges.assign(size_t(lineSize) * size_t(p->height), 0);
+    const FocusRegion r = ClipFocusRegion(pipeline.Region(), p->width, p->height);
+    const std::vector<uint8_t>& edges = pipeline.Work().edges;
+    if (size_t(r.width) * size_t(r.height) == edges.size())
+        for (int y = 0; y < r.height; ++y)
+            std::copy_n(edges.data() + size_t(y) * r.width, r.width,
+                        pic.regionEdges.data() + size_t(r.y + y) * lineSize + r.x);
+    return pic.regionEdges.data();
 }
 
 } // namespace
@@ -96,11 +112,9 @@ void VideoTSyncThread::run() {
     // The decoder and drawing libraries stay open while this runs.
     const MediaLibraryUse libraries;
     VideoShared& shared = *Shared;
-    VideoDecoder decoder;
+    DecodePipeline pipeline;
     std::unique_ptr<VideoOutput> output;
-    std::unique_ptr<MonitorConnection> connection;
     try {
-        decoder.Open();
         if (NativeWindow) {
             output = std::make_unique<VideoOutput>();
             output->Open(NativeWindow);
@@ -114,14 +128,15 @@ void VideoTSyncThread::run() {
                                       emit pictureImage(pixels, w, h);
                               });
         }
-        Picturing pic{shared, output.get(), {}, {}, 0, false, 0, 0, {}, false, {}};
-        const auto onPicture = [&](const AVFrame* p, int packetSize) {
+        Picturing pic{shared, output.get(), {}, 0, {}, 0, false, 0, 0, {}, false, {}};
+        const auto onPicture = [&](const PipelinePicture& picture) {
+            const AVFrame* p = picture.frame;
             if (p->width != pic.width || p->height != pic.height) {
                 pic.width = p->width;
                 pic.height = p->height;
                 emit pictureSize(p->width, p->height);
             }
-            shared.ByteCount += packetSize;
+            shared.ByteCount += picture.packetSize;
             if (KeyFrame(p) && shared.KeyFrameTicks.load() != 0) {
                 shared.Gop.store(shared.KeyFrameTicks.load());
                 shared.KeyFrameTicks.store(0);
@@ -133,17 +148,24 @@ void VideoTSyncThread::run() {
             if (shared.Sobel.load()) {
                 if (++pic.sobelCounter >= shared.SobelPeriod.load()) {
                     pic.sobelCounter = 0;
-                    const int value =
-                        FocusMeasure(p->data[0], p->linesize[0], p->height, pic.focus);
+                    if (const quint64 region = shared.RegionOnPanel.load(); region != pic.region) {
+                        pic.region = region;
+                        pipeline.SetRegion(PictureRegion(region, source));
+                    }
+                    const int value = pipeline.Measure(p);
                     TakeSobelValue(shared, value, shared.FocusTrack.load());
                     if (pic.output) {
-                        pic.output->UploadFocus(pic.focus.edges.data(), p->linesize[0], p);
+                        const uint8_t* edges = pipeline.Work().edges.data();
+                        if (!pipeline.Region().IsWhole())
+                            edges = PlaceRegionEdges(pic, pipeline, p);
+                        pic.output->UploadFocus(edges, p->linesize[0], p);
                         pic.output->Draw(true, source, pic.zoom, p->width);
                     }
                     drawn = true;
                     pic.focusShown = true;
                     emit focusMeasured(shared.SobelMin.load(), shared.SobelValue.load(),
                                        shared.SobelMax.load());
+                    emit focusSample(picture.number, value);
                 }
             } else {
                 if (pic.output)
@@ -164,6 +186,7 @@ void VideoTSyncThread::run() {
             }
             shared.DecodeTimeSum += int(pic.clock.restart());
 
+            const VideoDecoder& decoder = pipeline.Decoder();
             const int fps = shared.Fps.load();
             const bool late = fps != 0 ? VideoStatusLate(fps, shared.DecodeTime.load()) : pic.late;
             const QString status = VideoStatusText(
@@ -194,11 +217,32 @@ void VideoTSyncThread::run() {
             }
         };
 
+        PipelineHooks hooks;
+        hooks.stop = [this] { return StopAsked() || ReConnect.load(); };
+        hooks.idle = [&] {
+            if (output)
+                output->PumpEvents();
+            // The mouse as the panel saw it.
+            const bool pressed = shared.Pressed.load();
+            if (pressed && !pic.zoom.Pressed)
+                pic.zoom.Press(shared.PressX.load(), shared.PressY.load());
+            else if (!pressed && pic.zoom.Pressed)
+                pic.zoom.Release();
+            if (pressed)
+                pic.zoom.Move(shared.MouseX.load(), shared.MouseY.load());
+            if (const int wheel = shared.WheelSteps.exchange(0))
+                pic.zoom.Wheel(wheel);
+        };
+        hooks.decoding = [&] { pic.clock.start(); };
+        hooks.picture = onPicture;
+
         ReConnect = true;
         while (ReConnect.load() && !StopAsked()) {
             shared.ResetSession();
             pic.zoom.Reset();
             pic.sobelCounter = 0;
+            pic.region = 0;
+            pipeline.SetRegion({});
             ReConnect = false;
             emit sessionStarted();
             MonitorTarget t;
@@ -210,43 +254,21 @@ void VideoTSyncThread::run() {
             t.channel = Channel();
             t.connectTimeout = ConnectTimeout;
             t.readTimeout = ReadTimeout;
-            connection = std::make_unique<MonitorConnection>();
-            connection->Open(t);
+            pipeline.Open(t);
             Hook(QStringLiteral("Подключено"));
             emit streaming();
-            decoder.NewStream();
-            const auto stop = [this] { return StopAsked() || ReConnect.load(); };
-            while (!StopAsked() && connection->IsConnected() && !ReConnect.load()) {
-                if (output)
-                    output->PumpEvents();
-                // The mouse as the panel saw it.
-                const bool pressed = shared.Pressed.load();
-                if (pressed && !pic.zoom.Pressed)
-                    pic.zoom.Press(shared.PressX.load(), shared.PressY.load());
-                else if (!pressed && pic.zoom.Pressed)
-                    pic.zoom.Release();
-                if (pressed)
-                    pic.zoom.Move(shared.MouseX.load(), shared.MouseY.load());
-                if (const int wheel = shared.WheelSteps.exchange(0))
-                    pic.zoom.Wheel(wheel);
-
-                const QByteArray payload = connection->ReadPacket(stop);
-                if (payload.isEmpty())
-                    continue;
-                pic.clock.start();
-                decoder.Feed(payload.constData(), payload.size(), onPicture);
-            }
+            // What the decoder still holds when the stream ends is not shown: the next
+            // stream (or none) follows at once.
+            pipeline.Run(hooks, false);
             if (ReConnect.load()) {
-                connection->Close();
+                pipeline.Close();
                 Hook(QStringLiteral("Отключено"));
-                connection.reset();
             }
         }
     } catch (const std::exception& e) {
         Hook(ErrorText(e));
     }
-    if (connection)
-        connection->Close();
+    pipeline.Close();
     Hook(QStringLiteral("Отключено"));
     output.reset(); // before the window lets the panel go
     shared.PhotoRequested.store(false);

@@ -54,6 +54,8 @@ signals:
     void pictureSize(int width, int height);
     void statusLine(const QString& text, bool late);
     void focusMeasured(int min, int value, int max);
+    // The same measure with the number of the picture in its stream (1 = the first).
+    void focusSample(qint64 picture, int value);
     void focusOff();
     // A drawn picture in image mode (see VideoOutput::OpenImage); the receiver clears
     // VideoShared::ImagePending when it has taken it.

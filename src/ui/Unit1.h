@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class FocusAssistantBar;
 class QCheckBox;
 class QHostAddress;
 class QJsonObject;
@@ -663,6 +664,7 @@ public:
     QLabel* VideoStatusPanel = nullptr;
     GradientBar* SobelJvGradientProgressBar = nullptr;
     ClickLabel* SobelLabel = nullptr;
+    FocusAssistantBar* FocusAssistantPanel = nullptr; // beside the focus label
 
     void StartVideoTask();
     void StopVideoTask();

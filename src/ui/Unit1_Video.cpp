@@ -4,6 +4,7 @@
 #include "media/VideoTSyncThread.h"
 #include "protocol/PasswordHash.h"
 #include "session/DeviceSession.h"
+#include "ui/FocusAssistantBar.h"
 #include "ui/StopWorker.h"
 #include "ui/VideoWidgets.h"
 #include "ui/Widgets.h"
@@ -33,10 +34,21 @@ void TForm1::BuildVideoControls() {
     font.setPixelSize(13);
     SobelLabel->setFont(font);
     SobelLabel->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
+    // The assistant sits at the right of the bar and its label, on the label's ground.
+    FocusAssistantPanel = new FocusAssistantBar(SobelPanel);
+    FocusAssistantPanel->setAutoFillBackground(true);
+    QPalette ground = FocusAssistantPanel->palette();
+    ground.setColor(QPalette::Window, QColor(48, 48, 48));
+    ground.setColor(QPalette::WindowText, QColor(255, 230, 0));
+    ground.setColor(QPalette::ButtonText, QColor(120, 230, 120));
+    FocusAssistantPanel->setPalette(ground);
     auto* stack = new QGridLayout(SobelPanel);
     stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
     stack->addWidget(SobelJvGradientProgressBar, 0, 0);
     stack->addWidget(SobelLabel, 0, 0);
+    stack->addWidget(FocusAssistantPanel, 0, 1);
+    stack->setColumnStretch(0, 1);
 
     connect(VideoButton, &QPushButton::clicked, this, &TForm1::VideoButtonClick);
     connect(PhotoButton, &QPushButton::clicked, this, &TForm1::PhotoButtonClick);
@@ -101,6 +113,13 @@ void TForm1::StartVideoTask() {
     VideoPanel->setFixedHeight(1);
     column->insertWidget(column->indexOf(SobelPanel) + 1, VideoPanel);
     connect(VideoPanel, &VideoPanelWidget::resized, this, &TForm1::KeepVideoAspect);
+    // Values over another region do not compare with the last ones: the assistant and the
+    // label's best value start anew, as after a double click on the label.
+    connect(VideoPanel, &VideoPanelWidget::regionChanged, this, [this] {
+        FocusAssistantPanel->Clear();
+        SobelLabelDblClick();
+    });
+    FocusAssistantPanel->Clear();
     m_videoAspect = 0;
     repaint();
     if (!VideoPanel->UsesImages()) {
@@ -143,7 +162,10 @@ void TForm1::StartVideoTask() {
         if (SobelPanel->isHidden())
             SobelPanel->setVisible(true);
     });
+    connect(t, &VideoTSyncThread::focusSample, FocusAssistantPanel,
+            [this](qint64, int value) { FocusAssistantPanel->Take(value); });
     connect(t, &VideoTSyncThread::focusOff, this, [this] {
+        FocusAssistantPanel->Clear();
         if (!SobelPanel->isHidden())
             SobelPanel->setVisible(false);
     });

@@ -54,8 +54,19 @@ void VideoPanelWidget::resizeEvent(QResizeEvent*) {
     emit resized();
 }
 
+namespace {
+// A drag shorter than this (each way) is a click, not a region.
+constexpr int MinRegionDrag = 4;
+} // namespace
+
 void VideoPanelWidget::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
+    if (m_shared.Sobel.load() && e->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_dragFrom = p;
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
     m_shared.PressX = p.x();
     m_shared.PressY = p.y();
     m_shared.MouseX = p.x();
@@ -64,8 +75,25 @@ void VideoPanelWidget::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
 }
 
-void VideoPanelWidget::mouseReleaseEvent(QMouseEvent*) {
+void VideoPanelWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (m_dragging && e->button() == Qt::LeftButton) {
+        m_dragging = false;
+        const QRect dragged = QRect(m_dragFrom, e->position().toPoint()).normalized();
+        if (dragged.width() >= MinRegionDrag && dragged.height() >= MinRegionDrag) {
+            m_shared.RegionOnPanel = PackPanelRegion(dragged, size());
+            emit regionChanged();
+        }
+        return;
+    }
     m_shared.Pressed = false;
+}
+
+void VideoPanelWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!m_shared.Sobel.load() || e->button() != Qt::LeftButton)
+        return;
+    m_dragging = false;
+    m_shared.RegionOnPanel = 0;
+    emit regionChanged();
 }
 
 void VideoPanelWidget::mouseMoveEvent(QMouseEvent* e) {

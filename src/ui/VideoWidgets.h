@@ -8,7 +8,9 @@ struct VideoShared;
 
 // The panel the video thread draws into through SDL: a native window of its own that Qt
 // never paints. The mouse reaches SDL no more (the toolkit keeps the presses), so the
-// panel hands presses, moves and the wheel to the thread through the shared figures.
+// panel hands presses, moves and the wheel to the thread through the shared figures. In
+// the focus mode the left button drags the region the focus is measured over (the right
+// one still moves the zoomed window) and a double click goes back to the whole picture.
 // Where SDL cannot draw into the toolkit's windows (Wayland, offscreen), the panel is an
 // ordinary widget instead and paints the images the thread drew (UseImages, ShowImage).
 class VideoPanelWidget : public QWidget {
@@ -28,6 +30,8 @@ public:
 
 signals:
     void resized();
+    // The focus region was dragged or given up (a double click).
+    void regionChanged();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -35,6 +39,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -44,6 +49,8 @@ private:
     bool m_images = false;
     QByteArray m_pixels; // the image's memory
     QImage m_image;
+    bool m_dragging = false; // a focus region
+    QPoint m_dragFrom;
 };
 
 // A label that reports double clicks.

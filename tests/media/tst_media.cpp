@@ -5,6 +5,8 @@
 #include "FocusReference.h"
 #include "LoopbackPeer.h"
 #include "MediaSource.h"
+#include "VideoThreadTarget.h"
+#include "media/FocusAssistant.h"
 #include "media/FocusMeasure.h"
 #include "media/JpegPhoto.h"
 #include "media/MonitorConnection.h"
@@ -152,6 +154,148 @@ private slots:
             QVERIFY(f->linesize[0] > f->width);
             CompareWithReference(f->data[0], f->linesize[0], f->height, work);
         }
+    }
+
+    // The measure over a region of a decoded picture (padded lines) is the plain definition
+    // over a plane that holds just the region's samples.
+    void regionMeasureEqualsTheDefinitionOverTheRegion_data() {
+        QTest::addColumn<QRect>("region");
+        QTest::addColumn<QRect>("clipped");
+        QTest::newRow("whole picture") << QRect(0, 0, 350, 200) << QRect(0, 0, 350, 200);
+        QTest::newRow("no region: whole picture") << QRect() << QRect(0, 0, 350, 200);
+        QTest::newRow("top left corner") << QRect(0, 0, 64, 48) << QRect(0, 0, 64, 48);
+        QTest::newRow("bottom right corner") << QRect(286, 152, 64, 48) << QRect(286, 152, 64, 48);
+        QTest::newRow("odd size, odd place") << QRect(101, 57, 33, 17) << QRect(101, 57, 33, 17);
+        QTest::newRow("odd width past a vector block") << QRect(3, 9, 67, 5) << QRect(3, 9, 67, 5);
+        QTest::newRow("clipped at the right and bottom")
+            << QRect(330, 190, 64, 64) << QRect(330, 190, 20, 10);
+        QTest::newRow("clipped at the left and top")
+            << QRect(-10, -20, 50, 40) << QRect(0, 0, 40, 20);
+        QTest::newRow("3 x 3: one inner sample") << QRect(200, 100, 3, 3) << QRect(200, 100, 3, 3);
+        QTest::newRow("2 wide: no inner sample") << QRect(10, 10, 2, 30) << QRect(10, 10, 2, 30);
+        QTest::newRow("outside the picture") << QRect(400, 10, 20, 20) << QRect(350, 10, 0, 20);
+    }
+
+    void regionMeasureEqualsTheDefinitionOverTheRegion() {
+        QFETCH(QRect, region);
+        QFETCH(QRect, clipped);
+        static Decoded d;
+        if (d.pictures.isEmpty())
+            Decode(Stream("h264", 350, 200)->pictures, d);
+        const AVFrame* f = d.pictures.value(17);
+        QVERIFY(f && f->linesize[0] > f->width);
+        const FocusRegion r{region.x(), region.y(), region.width(), region.height()};
+        const FocusRegion c = ClipFocusRegion(r, f->width, f->height);
+        QCOMPARE(QRect(c.x, c.y, c.width, c.height), clipped);
+        std::vector<uint8_t> plane(size_t(c.width) * c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                plane[size_t(y) * c.width + x] = f->data[0][(c.y + y) * f->linesize[0] + c.x + x];
+        const FocusReferenceResult ref = FocusReference(plane.data(), c.width, c.height);
+        FocusWork work;
+        for (FocusKernel k : AllKernels) {
+            QCOMPARE(
+                FocusMeasureRegion(f->data[0], f->linesize[0], f->width, f->height, r, work, k),
+                ref.value);
+            QVERIFY2(work.edges == ref.bytes, FocusKernelName(k));
+        }
+        if (clipped.width() >= 5 && clipped.height() >= 5)
+            QVERIFY(ref.value > 0); // the picture has edges everywhere
+    }
+
+    // The assistant on scripted values: '!' where "turned too far" shows after a value.
+    void focusAssistantPeakAndTurnedTooFar_data() {
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<int>("resetBefore"); // -1: no reset
+        QTest::addColumn<QString>("signs");
+        QTest::addColumn<int>("peak");
+        QTest::newRow("rise, peak, fall")
+            << QList<int>{20, 30, 40, 50, 60, 70, 80, 80, 79, 70, 60, 50, 40, 30} << -1
+            << "............!!" << 80;
+        QTest::newRow("noise at the peak")
+            << QList<int>{50, 60, 70, 80, 78, 81, 79, 80, 77, 82, 78, 80, 79, 81, 78, 80} << -1
+            << "................" << 80;
+        QTest::newRow("two bad pictures in a row")
+            << QList<int>{60, 70, 80, 80, 80, 20, 25, 80, 80, 80, 80} << -1 << "..........." << 80;
+        QTest::newRow("one lucky picture sets no peak")
+            << QList<int>{60, 70, 80, 80, 80, 200, 80, 74, 80, 78, 80, 79} << -1 << "............"
+            << 80;
+        QTest::newRow("fall, then turned back")
+            << QList<int>{40, 60, 80, 80, 80, 60, 55, 50, 50, 50, 70, 80, 80, 80} << -1
+            << "........!!!!.." << 80;
+        QTest::newRow("between the margins the sign holds")
+            << QList<int>{80, 80, 80, 80, 60, 60, 60, 60, 75, 75, 75, 75} << -1 << ".......!!!!!"
+            << 80;
+        QTest::newRow("the wrong way from the start")
+            << QList<int>{80, 80, 70, 60, 50, 40, 30} << -1 << ".....!!" << 80;
+        QTest::newRow("small values: a fall of 2 is noise")
+            << QList<int>{1, 2, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1} << -1 << ".............." << 3;
+        QTest::newRow("flat grey") << QList<int>{0, 0, 0, 0, 0, 0} << -1 << "......" << 0;
+        QTest::newRow("a reset takes the sign away and the peak anew")
+            << QList<int>{40, 60, 80, 80, 80, 60, 55, 50, 50, 50, 50, 50, 50} << 9
+            << "........!...." << 50;
+    }
+
+    void focusAssistantPeakAndTurnedTooFar() {
+        QFETCH(QList<int>, values);
+        QFETCH(int, resetBefore);
+        QFETCH(QString, signs);
+        QFETCH(int, peak);
+        FocusAssistant a;
+        QString got;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i == resetBefore)
+                a.ResetPeak();
+            a.Take(i * 200, values[i]);
+            got += a.TurnedTooFar() ? '!' : '.';
+        }
+        QCOMPARE(got, signs);
+        QCOMPARE(a.Peak(), peak);
+        QCOMPARE(a.Value(), values.last());
+        QCOMPARE(a.SharePercent(), peak ? int(values.last() * 100 / peak) : 0);
+    }
+
+    void focusAssistantTrendKeepsThirtySeconds() {
+        FocusAssistant a;
+        QVERIFY(!a.HasValue());
+        for (int s = 0; s <= 40; ++s)
+            a.Take(1000 * s, s);
+        QCOMPARE(a.Trend().size(), size_t(31)); // 10 s .. 40 s
+        QCOMPARE(a.Trend().front().value, 10);
+        QCOMPARE(a.Trend().back().ms, 40000);
+        QCOMPARE(a.SharePercent(), 102); // 40 against the smoothed peak 39
+        a.ResetPeak();
+        QCOMPARE(a.Peak(), 0);
+        QCOMPARE(a.Trend().size(), size_t(31));
+        a.Clear();
+        QVERIFY(!a.HasValue() && a.Trend().empty());
+    }
+
+    // The simulated focus sweep: the measure rises to the middle of the stream and falls
+    // after it, so the assistant sees a peak and the lens turned past it.
+    void focusSweepRisesToTheMiddleAndFalls() {
+        QString error;
+        const auto s =
+            devsim::SyntheticStream("h264", devsim::SubWidth, devsim::SubHeight, &error, true);
+        QVERIFY2(s, qPrintable(error));
+        Decoded d;
+        Decode(s->pictures, d);
+        QCOMPARE(d.pictures.size(), 12 * devsim::StreamFps);
+        FocusWork work;
+        const auto at = [&](qsizetype i) {
+            const AVFrame* f = d.pictures[i];
+            return FocusMeasure(f->data[0], f->linesize[0], f->height, work);
+        };
+        const qsizetype half = d.pictures.size() / 2;
+        for (const qsizetype step : {25, 50, 100}) {
+            QVERIFY2(at(half - step) < at(half), qPrintable(QString::number(step)));
+            QVERIFY2(at(half + step) < at(half), qPrintable(QString::number(step)));
+        }
+        QVERIFY(at(0) < at(half - 100));
+        FocusAssistant a;
+        for (qsizetype i = 0; i < d.pictures.size(); i += 5)
+            a.Take(i * 40, at(i));
+        QVERIFY(a.TurnedTooFar());
     }
 
     void focusBufferReusedAfterASizeChange() {
@@ -319,12 +463,7 @@ private slots:
         qputenv("TORVIN_LQ_HOME", dir.filePath("no/such/folder").toLocal8Bit());
         auto shared = std::make_shared<VideoShared>();
         VideoTSyncThread t;
-        t.Host = sim.device(d).address().toString();
-        t.Port = sim.device(d).tcpPort();
-        t.User = "admin";
-        t.Pass = PasswordHash("");
-        t.Shared = shared;
-        t.SetStream("Main", 0);
+        AimVideoThread(t, sim, d, shared);
         QStringList failed; // queued to this thread
         connect(&t, &VideoTSyncThread::photoFailed, this,
                 [&failed](const QString& text) { failed << text; });
@@ -407,6 +546,34 @@ private slots:
         QCOMPARE(VideoStatusText("h264", 1280, 720, 756, 25, 1, 8, 2),
                  QString("h264, 1280 x 720, 756 kbps, FPS: 25, GOP: 1, Decode: 8 ms, Zoom: x2"));
         QVERIFY(VideoStatusLate(25, 41) && !VideoStatusLate(25, 40) && !VideoStatusLate(0, 99));
+    }
+
+    // A region dragged on the panel lands on the part of the picture the panel shows.
+    void panelRegionOnThePicture_data() {
+        QTest::addColumn<QRect>("dragged");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QRect>("picture");
+        const QSize panel(640, 360); // showing a 1280 x 720 picture
+        QTest::newRow("whole panel") << QRect(QPoint(0, 0), panel) << 1 << QRect(0, 0, 1280, 720);
+        QTest::newRow("a quarter") << QRect(320, 180, 320, 180) << 1 << QRect(640, 360, 640, 360);
+        QTest::newRow("zoomed 2x, window at the bottom right")
+            << QRect(0, 0, 320, 180) << 2 << QRect(640, 360, 320, 180);
+        QTest::newRow("past the panel's edge")
+            << QRect(600, 300, 100, 100) << 1 << QRect(1200, 600, 80, 120);
+        QTest::newRow("outside the panel: whole picture") << QRect(700, 0, 10, 10) << 1 << QRect();
+    }
+
+    void panelRegionOnThePicture() {
+        QFETCH(QRect, dragged);
+        QFETCH(int, zoom);
+        QFETCH(QRect, picture);
+        ZoomPan z;
+        z.Wheel(zoom - 1);
+        z.Press(0, 0);
+        z.Move(-5000, -5000); // the window to the bottom right
+        const ViewRect source = z.Source(1280, 720);
+        const FocusRegion r = PictureRegion(PackPanelRegion(dragged, QSize(640, 360)), source);
+        QCOMPARE(QRect(r.x, r.y, r.width, r.height), picture);
     }
 
     void zoomAndPan() {

@@ -4,6 +4,7 @@
 #include "FocusReference.h"
 #include "MediaSource.h"
 #include "Simulator.h"
+#include "VideoThreadTarget.h"
 #include "discovery/ListFile.h"
 #include "media/VideoDecoder.h"
 #include "protocol/RetText.h"
@@ -27,41 +28,58 @@ QString Target(devsim::Simulator& sim, int d) {
     return sim.device(d).address().toString() + ':' + QString::number(sim.device(d).tcpPort());
 }
 
+QList<int> FocusValues(const QJsonObject& o) {
+    QList<int> values;
+    for (const QJsonValue& v : o.value("focus").toArray())
+        values << v.toInt();
+    return values;
+}
+
 } // namespace
 
 class TestMediaCli : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
 
-private slots:
-    void initTestCase() { QuietMediaLog(); }
+    // A known H.264 file (350 pixels wide: the decoder's lines are padded) and what the
+    // plain definition gives on the decoder's own pictures of it.
+    QString knownFile;
+    QList<int> expected;
+    // ... and over the region 10,20,100,60 of each picture.
+    QList<int> expectedRegion;
 
-    void focusPrintsTheDefinitionsValueOfEveryFrame() {
-        // A known H.264 file (350 pixels wide: the decoder's lines are padded).
+private slots:
+    void initTestCase() {
+        QuietMediaLog();
         QString error;
         const auto stream = devsim::SyntheticStream("h264", 350, 200, &error);
         QVERIFY2(stream, qPrintable(error));
-        const QString file = dir.filePath("known.h264");
-        QFile f(file);
+        knownFile = dir.filePath("known.h264");
+        QFile f(knownFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray bytes;
         for (const QByteArray& p : stream->pictures)
-            f.write(p);
+            bytes += p;
+        f.write(bytes);
         f.close();
-
-        // What the plain definition gives on the decoder's own pictures of that file.
-        QList<int> expected;
         VideoDecoder decoder;
         decoder.Open();
         const auto measure = [&](const AVFrame* p, int) {
             expected << FocusReference(p->data[0], p->linesize[0], p->height).value;
+            std::vector<uint8_t> region(100 * 60);
+            for (int y = 0; y < 60; ++y)
+                std::copy_n(p->data[0] + (20 + y) * p->linesize[0] + 10, 100,
+                            region.data() + y * 100);
+            expectedRegion << FocusReference(region.data(), 100, 60).value;
         };
-        QFile in(file);
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        const QByteArray bytes = in.readAll();
         decoder.Feed(bytes.constData(), bytes.size(), measure);
         decoder.Flush(measure);
         QCOMPARE(expected.size(), stream->pictures.size());
+    }
 
+    void focusPrintsTheDefinitionsValueOfEveryFrame() {
+        QString error;
+        const QString file = knownFile;
         devsim::Simulator sim;
         const int known = AddDevice(sim, "camera,ip=127.0.0.95,tcp=0,pass=pw,videofile=" + file);
         const int other = AddDevice(sim, "nvr4,ip=127.0.0.96,tcp=0,pass=pw");
@@ -85,10 +103,7 @@ private slots:
         QCOMPARE(a.value("width").toInt(), 350);
         QCOMPARE(a.value("height").toInt(), 200);
         QCOMPARE(a.value("frames").toInt(), expected.size());
-        QList<int> got;
-        for (const QJsonValue& v : a.value("focus").toArray())
-            got << v.toInt();
-        QCOMPARE(got, expected);
+        QCOMPARE(FocusValues(a), expected);
 
         const QJsonObject b = QJsonDocument::fromJson(lines[1].toUtf8()).object();
         QCOMPARE(b.value("address").toString(), Target(sim, other));
@@ -109,6 +124,102 @@ private slots:
         QCOMPARE(text[1], QString("  1: %1 . . . %2 . . . [%2]  (%2)")
                               .arg(expected[0] * 5 / 10)
                               .arg(expected[0]));
+    }
+
+    // The window's video thread and the tool run the same pipeline: wherever the window
+    // measures (every fifth picture, as each session starts), its value is the tool's value
+    // of that picture.
+    void windowAndToolMeasureTheSamePictures() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.99,tcp=0,videofile=" + knownFile);
+        VERIFY_STARTS(sim);
+        auto shared = std::make_shared<VideoShared>();
+        shared->Sobel = true;
+        VideoTSyncThread t;
+        AimVideoThread(t, sim, d, shared);
+        QList<QPair<qint64, int>> window; // queued to this thread
+        connect(&t, &VideoTSyncThread::focusSample, this,
+                [&window](qint64 picture, int value) { window << qMakePair(picture, value); });
+        t.start();
+        QTRY_COMPARE_WITH_TIMEOUT(window.size(), expected.size() / 5, 10000);
+        t.requestInterruption();
+        QVERIFY(t.wait(5000));
+
+        const CliRun r = Cli({"focus", Target(sim, d), "--seconds", "3", "--format", "json"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const QList<int> tool = FocusValues(QJsonDocument::fromJson(r.out.toUtf8()).object());
+        QCOMPARE(tool, expected);
+        for (const auto& [picture, value] : std::as_const(window)) {
+            QCOMPARE(picture % 5, 0);
+            QCOMPARE(value, tool.value(picture - 1, -1));
+        }
+    }
+
+    // A picture that arrived only in part is never measured: not when the device breaks
+    // the connection in its middle, not when the seconds run out while it is awaited.
+    void cutPictureGivesNoValue_data() {
+        QTest::addColumn<QString>("faults");
+        QTest::addColumn<int>("status");
+        QTest::newRow("connection closed in a picture") << "stream-cut=20,stream-drop=20" << 1;
+        QTest::newRow("seconds run out in a picture") << "stream-cut=20" << 0;
+    }
+
+    void cutPictureGivesNoValue() {
+        QFETCH(QString, faults);
+        QFETCH(int, status);
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.100,tcp=0,videofile=" + knownFile);
+        VERIFY_STARTS(sim);
+        sim.device(d).setFaults(FaultsOf(faults));
+        const CliRun r = Cli({"focus", Target(sim, d), "--seconds", "2", "--format", "json"});
+        QVERIFY2(r.status == status, qPrintable(r.err));
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value("frames").toInt(), 20);
+        QCOMPARE(FocusValues(o), expected.mid(0, 20));
+    }
+
+    // --watch with its output not on a terminal: one JSON line per picture with the
+    // assistant's figures; the region is measured alone, in the watch as in the audit.
+    void focusWatchPrintsJsonLinesAndMeasuresTheRegion() {
+        devsim::Simulator sim;
+        const int d = AddDevice(sim, "camera,ip=127.0.0.101,tcp=0,videofile=" + knownFile);
+        VERIFY_STARTS(sim);
+        QVERIFY(expectedRegion != expected);
+        for (const bool region : {false, true}) {
+            QStringList args = {"focus", "--watch", Target(sim, d), "--seconds", "3"};
+            if (region)
+                args << "--region"
+                     << "10,20,100,60";
+            const CliRun r = Cli(args);
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+            const QList<int>& want = region ? expectedRegion : expected;
+            const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), want.size());
+            int best = 0;
+            qint64 lastMs = -1;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QJsonObject o = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+                QCOMPARE(o.value("picture").toInt(), i + 1);
+                QCOMPARE(o.value("focus").toInt(), want[i]);
+                QVERIFY(o.value("ms").toInteger() >= lastMs);
+                lastMs = o.value("ms").toInteger();
+                best = qMax(best, want[i]);
+                const int peak = o.value("peak").toInt();
+                QVERIFY(peak > 0 && peak <= best);
+                QCOMPARE(o.value("share").toInt(), want[i] * 100 / peak);
+                QVERIFY(o.value("tooFar").isBool());
+            }
+        }
+        const CliRun audit = Cli({"focus", Target(sim, d), "--seconds", "3", "--region",
+                                  "10,20,100,60", "--format", "json"});
+        QVERIFY2(audit.status == 0, qPrintable(audit.err));
+        QCOMPARE(FocusValues(QJsonDocument::fromJson(audit.out.toUtf8()).object()), expectedRegion);
+
+        // Usage errors: a bad region, a watch of no device or of two.
+        for (const char* bad : {"1,2,3", "a,b,c,d", "0,0,0,10", "-1,0,5,5", "1,2,3,4,5"})
+            QCOMPARE(Cli({"focus", Target(sim, d), "--region", bad}).status, 2);
+        QCOMPARE(Cli({"focus", "--watch"}).status, 2);
+        QCOMPARE(Cli({"focus", "--watch", Target(sim, d), Target(sim, d)}).status, 2);
     }
 
     void focusReportsADeviceItCannotWatch() {

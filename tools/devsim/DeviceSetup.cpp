@@ -109,6 +109,8 @@ bool ParseFields(const QString& text, DeviceSetup& setup, int* count, QString* e
             ok = (setup.video = value) == QLatin1String("h264") || value == QLatin1String("h265");
         else if (key == QLatin1String("videofile"))
             setup.videoFile = value;
+        else if (key == QLatin1String("focus"))
+            ok = (setup.focusSweep = value == QLatin1String("sweep"));
         else if (key == QLatin1String("count") && count)
             ok = ToInt(value, 1, MaxDeviceCount, *count);
         else if (key == QLatin1String("count"))
@@ -209,6 +211,8 @@ bool ParseFaults(const QString& text, Faults& faults, QString* error) {
             ok = ToInt(value, 0, 0x7FFFFFFF, faults.dropAfter);
         } else if (key == QLatin1String("stream-drop")) {
             ok = ToInt(value, 0, 0x7FFFFFFF, faults.streamDropAfter);
+        } else if (key == QLatin1String("stream-cut")) {
+            ok = ToInt(value, 0, 0x7FFFFFFF, faults.streamCutAfter);
         } else if (key == QLatin1String("delay")) {
             ok = ToInt(value, 0, 600000, faults.delayMs);
         } else if (key == QLatin1String("unrelated")) {

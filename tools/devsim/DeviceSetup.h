@@ -32,7 +32,8 @@ struct DeviceSetup {
     int alarmEveryMs = 0;     // a subscribed connection gets a motion report this often (0: never)
     QStringList fixtureDirs;  // extra layers over the kind's own fixtures, by priority
     QString video = QStringLiteral("h264"); // codec of the streams: h264 or h265
-    QString videoFile; // an elementary stream file sent (once) instead of the test picture
+    QString videoFile;       // an elementary stream file sent (once) instead of the test picture
+    bool focusSweep = false; // the test picture goes from blurred to sharp and back
 };
 
 // The kinds the simulator knows and the fixture folders of each, bottom layer first.
@@ -68,6 +69,7 @@ struct Faults {
     bool silentAll = false;   // answer nothing at all
     QSet<QString> silent;     // request names left unanswered
     int streamDropAfter = -1; // close a video connection after this many pictures
+    int streamCutAfter = -1;  // send this many pictures and half of the next, then stop
     // Instead of answering these requests, keep the line busy forever: packets with another
     // id (flood), or 20-byte headers that are not valid (garbage), every `floodMs`.
     QSet<QString> flood;

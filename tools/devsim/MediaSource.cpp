@@ -1,8 +1,12 @@
 #include "MediaSource.h"
 
 #include <QFile>
+
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,6 +20,43 @@ namespace devsim {
 namespace {
 
 constexpr int Pictures = 2 * StreamFps;
+// The focus sweep: blurred, sharp half way, blurred again.
+constexpr int SweepPictures = 12 * StreamFps;
+constexpr int SweepMaxRadius = 7;
+
+// A box blur of the luma plane, `radius` samples each way, rows then columns.
+void Blur(AVFrame* f, int radius) {
+    if (radius <= 0)
+        return;
+    const int w = f->width;
+    const int h = f->height;
+    std::vector<int> line(size_t(std::max(w, h)));
+    const auto pass = [&](uint8_t* first, int count, int step) {
+        for (int i = 0; i < count; ++i)
+            line[size_t(i)] = first[i * step];
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += line[size_t(std::clamp(i, 0, count - 1))];
+        for (int i = 0; i < count; ++i) {
+            first[i * step] = uint8_t(sum / (2 * radius + 1));
+            sum += line[size_t(std::min(i + radius + 1, count - 1))] -
+                   line[size_t(std::max(i - radius, 0))];
+        }
+    };
+    for (int y = 0; y < h; ++y)
+        pass(f->data[0] + y * f->linesize[0], w, 1);
+    for (int x = 0; x < w; ++x)
+        pass(f->data[0] + x, h, f->linesize[0]);
+}
+
+// The blur of picture `index` of the sweep: the full radius at both ends, 1 half way. The
+// sharpest point keeps a slight blur: the test picture's hard edges give edge magnitudes
+// beyond the measure's cap, so a picture with no blur at all would measure below one with a
+// little.
+int SweepRadius(int index) {
+    const int half = SweepPictures / 2;
+    return 1 + (std::abs(index - half) * (SweepMaxRadius - 1) + half / 2) / half;
+}
 
 // Sharp-edged squares drifting over a soft gradient: the focus measure has edges to find,
 // and every picture differs from the one before.
@@ -98,7 +139,7 @@ void Drain(Codec& c, QList<QByteArray>& out) {
 }
 
 std::shared_ptr<const EncodedStream> Encode(const QString& codecName, int width, int height,
-                                            QString* error) {
+                                            bool sweep, QString* error) {
     const AVCodecID id = codecName == QLatin1String("h265") ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
     const AVCodec* codec = avcodec_find_encoder(id);
     if (!codec) {
@@ -112,9 +153,12 @@ std::shared_ptr<const EncodedStream> Encode(const QString& codecName, int width,
     stream->codec = codecName;
     stream->width = width;
     stream->height = height;
-    for (int i = 0; i < Pictures; ++i) {
+    const int count = sweep ? SweepPictures : Pictures;
+    for (int i = 0; i < count; ++i) {
         av_frame_make_writable(c.frame);
         Paint(c.frame, i);
+        if (sweep)
+            Blur(c.frame, SweepRadius(i));
         c.frame->pts = i;
         if (avcodec_send_frame(c.context, c.frame) < 0) {
             Fail(error, QStringLiteral("encoding failed"));
@@ -130,16 +174,20 @@ std::shared_ptr<const EncodedStream> Encode(const QString& codecName, int width,
 } // namespace
 
 std::shared_ptr<const EncodedStream> SyntheticStream(const QString& codec, int width, int height,
-                                                     QString* error) {
+                                                     QString* error, bool focusSweep) {
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<const EncodedStream>> made;
-    const QString key = QStringLiteral("%1 %2x%3").arg(codec).arg(width).arg(height);
+    const QString key = QStringLiteral("%1 %2x%3%4")
+                            .arg(codec)
+                            .arg(width)
+                            .arg(height)
+                            .arg(focusSweep ? QStringLiteral(" sweep") : QString());
     QMutexLocker lock(&mutex);
     if (auto found = made.value(key))
         return found;
     if (av_log_get_level() > AV_LOG_ERROR)
         av_log_set_level(AV_LOG_ERROR); // the encoders' statistics are of no use here
-    auto stream = Encode(codec, width, height, error);
+    auto stream = Encode(codec, width, height, focusSweep, error);
     if (stream)
         made.insert(key, stream);
     return stream;

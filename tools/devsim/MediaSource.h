@@ -25,10 +25,12 @@ constexpr int SubHeight = 360;
 constexpr int StreamFps = 25;
 
 // A moving test picture encoded with libavcodec (two seconds, a key frame every second).
-// Encoded once per process on first use and then shared; null with `error` when this
-// machine's FFmpeg has no such encoder.
+// With `focusSweep` twelve seconds of it, as a lens turned through its sharp point shows
+// it: blurred at the start, sharp half way, blurred again at the end. Encoded once per
+// process on first use and then shared; null with `error` when this machine's FFmpeg has
+// no such encoder.
 std::shared_ptr<const EncodedStream> SyntheticStream(const QString& codec, int width, int height,
-                                                     QString* error);
+                                                     QString* error, bool focusSweep = false);
 
 // The pictures of an H.264 (or, named *.h265 / *.hevc, H.265) elementary stream file,
 // played once.

@@ -43,7 +43,7 @@ Answer SimDevice::monitor(const Request& r, const JValue& body, const QString& n
     const bool main = streamType == QLatin1String("Main");
     a.stream = m_setup.videoFile.isEmpty()
                    ? SyntheticStream(m_setup.video, main ? MainWidth : SubWidth,
-                                     main ? MainHeight : SubHeight, &error)
+                                     main ? MainHeight : SubHeight, &error, m_setup.focusSweep)
                    : FileStream(m_setup.videoFile, &error);
     a.note = a.stream ? QStringLiteral("streaming %1 %2x%3")
                             .arg(a.stream->codec)

@@ -13,10 +13,16 @@ constexpr qsizetype Piece = 32 * 1024;
 constexpr qint64 Backlog = 8 * 1024 * 1024;
 } // namespace
 
+QByteArray StreamPusher::AccessUnitDelimiter() const {
+    if (m_stream->codec == QLatin1String("h265"))
+        return QByteArray("\x00\x00\x00\x01\x46\x01\x50", 7); // type 35, any picture
+    return QByteArray("\x00\x00\x00\x01\x09\xf0", 6);         // type 9, any picture
+}
+
 StreamPusher::StreamPusher(QTcpSocket* socket, std::shared_ptr<const EncodedStream> stream,
-                           quint32 session, int dropAfter, QObject* parent)
+                           quint32 session, int dropAfter, int cutAfter, QObject* parent)
     : QObject(parent), m_socket(socket), m_stream(std::move(stream)), m_session(session),
-      m_dropAfter(dropAfter), m_timer(new QTimer(this)) {
+      m_dropAfter(dropAfter), m_cutAfter(cutAfter), m_timer(new QTimer(this)) {
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &StreamPusher::push);
     m_timer->start(1000 / StreamFps);
@@ -28,6 +34,14 @@ void StreamPusher::push() {
         m_timer->stop();
         return;
     }
+    if (m_cutAfter >= 0 && m_sent >= m_cutAfter) {
+        const QByteArray& next = m_stream->pictures[m_sent % m_stream->pictures.size()];
+        m_timer->stop();
+        m_socket->write(DeviceFrame(Msg::MonitorData, m_session, next.left(next.size() / 2)));
+        if (m_dropAfter >= 0)
+            m_socket->disconnectFromHost();
+        return;
+    }
     if (m_dropAfter >= 0 && m_sent >= m_dropAfter) {
         m_timer->stop();
         m_socket->disconnectFromHost();
@@ -36,6 +50,7 @@ void StreamPusher::push() {
     const qsizetype count = m_stream->pictures.size();
     if (!m_stream->loop && m_sent >= count) {
         m_timer->stop();
+        m_socket->write(DeviceFrame(Msg::MonitorData, m_session, AccessUnitDelimiter()));
         return;
     }
     if (m_socket->bytesToWrite() > Backlog)

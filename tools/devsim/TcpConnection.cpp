@@ -104,7 +104,8 @@ void TcpConnection::serve() {
             e.insert(QStringLiteral("note"), a.note);
         m_log.append(e);
         if (a.stream) // the monitor started: this connection carries the stream from now on
-            new StreamPusher(m_socket, a.stream, a.session, faults.streamDropAfter, this);
+            new StreamPusher(m_socket, a.stream, a.session, faults.streamDropAfter,
+                             faults.streamCutAfter, this);
         if (!a.reply)
             continue;
         const QByteArray out = framesFor(a, faults);

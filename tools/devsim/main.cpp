@@ -50,6 +50,7 @@ upload, and the Wi-Fi scan.
       fixtures=DIR  a folder of texts that override the kind's own (may repeat)
       video=h264|h265      codec of the live video (default h264)
       videofile=PATH       send this elementary stream file (once) as the live video
+      focus=sweep          the live video goes from blurred to sharp and back every 12 s
   --fault SWITCHES comma-separated, for the device (or count= devices) before it, for all
                    devices when it comes first:
       refuse=NAME:RET      answer requests named NAME with this "Ret" (NAME is the
@@ -61,6 +62,8 @@ upload, and the Wi-Fi scan.
       wrong-version=reply  send each reply with wrong version bytes
       silent / silent=NAME answer nothing / nothing to requests named NAME (also Search)
       stream-drop=N        close a live-video connection after N pictures
+      stream-cut=N         send N pictures and half of the next, then nothing more
+                           (with stream-drop=N also: then close the connection)
       foreign-reply[=RET]  answer an address change first as if another PC had asked
                            ("DvrMac" of that PC, "Ret" RET, default 106), then as usual
       upgrade-reports=R:R:..  the "Ret" of each progress report after a firmware upgrade
@@ -172,7 +175,7 @@ int main(int argc, char** argv) {
     sim.log().setKeepEntries(false);
     if (!logFile.isEmpty() && !sim.log().openFile(logFile, &error))
         return Fail(error);
-    QSet<QString> codecs;
+    QSet<QPair<QString, bool>> streams; // codec, focus sweep
     for (const Group& g : std::as_const(groups))
         for (const devsim::DeviceSetup& s : g.setups) {
             const int index = sim.addDevice(s, &error);
@@ -180,13 +183,14 @@ int main(int argc, char** argv) {
                 return Fail(error);
             sim.device(index).setFaults(g.faults);
             if (s.videoFile.isEmpty())
-                codecs << s.video;
+                streams << qMakePair(s.video, s.focusSweep);
         }
     // The streams are encoded before the devices answer, so the first video starts at once.
-    for (const QString& codec : std::as_const(codecs))
+    for (const auto& [codec, sweep] : std::as_const(streams))
         for (const bool main : {true, false})
             if (!devsim::SyntheticStream(codec, main ? devsim::MainWidth : devsim::SubWidth,
-                                         main ? devsim::MainHeight : devsim::SubHeight, &error))
+                                         main ? devsim::MainHeight : devsim::SubHeight, &error,
+                                         sweep))
                 QTextStream(stderr) << "devsim: no video: " << error << "\n";
     if (!sim.start(&error))
         return Fail(error);

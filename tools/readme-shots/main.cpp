@@ -27,24 +27,14 @@ bool Save(QWidget& window, const QString& path) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Default settings, whatever the demo's own settings file holds.
-    QTemporaryDir home;
-    qputenv("TORVIN_LQ_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Torvin_LQ"));
+    ShotApplication shots(argc, argv);
     if (argc < 2)
         return Fail("usage: readme-shots OUTDIR");
     const QDir out(QString::fromLocal8Bit(argv[1]));
 
     TForm1 form;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
+    if (!ShowAndSearch(form))
         return Fail("the window did not show");
-
-    QSignalSpy ended(form.TimerUDP, &QTimer::timeout);
-    QTest::mouseClick(form.ScanButton, Qt::LeftButton);
-    if (ended.isEmpty())
-        ended.wait(30000);
     const int row = RowNamed(*form.TableStrings, QStringLiteral("Entrance"));
     if (form.Table->rowCount() < 3 || row < 0)
         return Fail("the search did not find the demo's devices");
@@ -52,9 +42,7 @@ int main(int argc, char* argv[]) {
         return Fail("could not save search.png");
 
     // Open the camera the way a user does: double-click its row, then the Camera page.
-    const QRect cell = form.Table->visualRect(form.Table->model()->index(row, 2));
-    QTest::mouseClick(form.Table->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(form.Table->viewport(), Qt::LeftButton, {}, cell.center());
+    DoubleClickCell(form, row, 2);
     if (!form.SessionOpen())
         return Fail("could not log in to the camera");
     form.PageControl1->setCurrentWidget(form.TabSheet2);

@@ -1,6 +1,6 @@
 // Goes through the settings templates in the window as a user does, inside the demo's
 // private network (scripts/template-shots): search, capture a template from the camera
-// "Entrance", audit the three devices, look at the differences of the camera that differs,
+// "Entrance", audit the devices, look at the differences of the camera that differs,
 // apply the template to it and audit again, saving a picture of the window (and of each
 // box it shows) at every step. The file dialogs are answered with the template's name; the
 // boxes are shown, pictured and closed. `template-shots OUTDIR`
@@ -81,12 +81,6 @@ private:
     QString m_file;
 };
 
-void DoubleClickCell(TForm1& form, int row, int column) {
-    const QRect cell = form.Table->visualRect(form.Table->model()->index(row, column));
-    QTest::mouseClick(form.Table->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(form.Table->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
 bool WaitForRun(TForm1& form) {
     for (int i = 0; i < 300 && form.BulkRunning(); ++i)
         QTest::qWait(100);
@@ -116,27 +110,18 @@ bool MakeDiffer(const QString& host) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QTemporaryDir home;
-    qputenv("TORVIN_LQ_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Torvin_LQ"));
+    ShotApplication shots(argc, argv);
     if (argc < 2)
         return Fail(QStringLiteral("usage: template-shots OUTDIR"));
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    ShotPrompts prompts(out, home.filePath(QStringLiteral("site-template.json")));
+    ShotPrompts prompts(out, shots.home.filePath(QStringLiteral("site-template.json")));
     SetPrompts(&prompts);
     if (!MakeDiffer(QStringLiteral("192.168.1.11")))
         return Fail(QStringLiteral("could not change the camera Yard"));
 
     TForm1 form;
-    form.resize(1200, 700);
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
+    if (!ShowAndSearch(form, QSize(1200, 700)))
         return Fail(QStringLiteral("the window did not show"));
-    QSignalSpy ended(form.TimerUDP, &QTimer::timeout);
-    QTest::mouseClick(form.ScanButton, Qt::LeftButton);
-    if (ended.isEmpty())
-        ended.wait(30000);
     const int entrance = RowNamed(*form.TableStrings, QStringLiteral("Entrance"));
     const int yard = RowNamed(*form.TableStrings, QStringLiteral("Yard"));
     if (form.TableStrings->Count() < 3 || entrance < 0 || yard < 0)
@@ -150,7 +135,7 @@ int main(int argc, char* argv[]) {
     Save(form, out.filePath(QStringLiteral("1-captured.png")));
     DoubleClickCell(form, entrance, DeviceListModel::Address);
 
-    // Audit the three devices.
+    // Audit the devices.
     form.TableStrings->SetAllChecked(true);
     prompts.next = QStringLiteral("2-audit-summary.png");
     form.TemplateAudit->trigger();
