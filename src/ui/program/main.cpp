@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     // The video panel is a native window; its siblings need not be.
@@ -12,11 +13,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Torvin_LQ"));
     // Ties the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("torvin-lq"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("torvin-lq")));
     // Taken before anything else (the video's SDL) could take them.
     TerminationSignals ends;
     TForm1 form;
     QObject::connect(&ends, &TerminationSignals::received, &form, &TForm1::EndBySignal);
     form.show();
+    // The icon theme is searched once the window is up: the search takes longer than
+    // anything else the window needs before it appears.
+    QTimer::singleShot(0, &form, [] {
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("torvin-lq")));
+    });
     return app.exec();
 }
