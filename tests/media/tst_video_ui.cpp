@@ -5,6 +5,7 @@
 #include "../session/SessionFixture.h"
 #include "MediaSource.h"
 #include "events/AlarmEvents.h"
+#include "media/MediaLibraryUse.h"
 #include "media/VideoTSyncThread.h"
 #include "ui/StopWorker.h"
 #include "ui/VideoWidgets.h"
@@ -189,6 +190,8 @@ private slots:
         QVERIFY(!f.VideoThread && !f.VideoPanel && !f.VideoStatusPanel);
         QCOMPARE(f.VideoButton->text(), QString("Start Video"));
         QVERIFY(!f.PhotoButton->isEnabled());
+        // The decoder and drawing libraries were closed with the video.
+        QVERIFY(!MediaLibrariesOpen());
     }
 
     void recorderChannelChangeOpensANewSession() {
