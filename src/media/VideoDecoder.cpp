@@ -2,6 +2,8 @@
 
 #include "protocol/Errors.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -11,6 +13,14 @@ extern "C" {
 #include "media/MediaLibraries.h"
 
 namespace {
+
+// The parser and the decoders read up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the end of
+// what they are given: a copy of `size` bytes with that many zero bytes behind them.
+QByteArray Padded(const char* data, qsizetype size) {
+    QByteArray padded(size + AV_INPUT_BUFFER_PADDING_SIZE, '\0');
+    memcpy(padded.data(), data, size_t(size));
+    return padded;
+}
 
 // Bytes kept for the next codec while none has decoded yet; a stream that gives nothing
 // for longer is not worth replaying from its start.
@@ -99,7 +109,8 @@ void VideoDecoder::Feed(const char* data, qsizetype size, const PictureHook& hoo
         else
             m_untried.clear();
     }
-    Parse(reinterpret_cast<const uint8_t*>(data), int(size), hook, true);
+    const QByteArray input = Padded(data, size);
+    Parse(reinterpret_cast<const uint8_t*>(input.constData()), int(size), hook, true);
 }
 
 bool VideoDecoder::Parse(const uint8_t* data, int size, const PictureHook& hook, bool mayProbe) {
@@ -126,12 +137,14 @@ bool VideoDecoder::Parse(const uint8_t* data, int size, const PictureHook& hook,
         SwitchCodec();
         if (!untried.isEmpty()) {
             m_untried = untried; // shared: a picture may drop it while it is parsed
-            Parse(reinterpret_cast<const uint8_t*>(untried.constData()), int(untried.size()), hook,
+            const QByteArray replay = Padded(untried.constData(), untried.size());
+            Parse(reinterpret_cast<const uint8_t*>(replay.constData()), int(untried.size()), hook,
                   false);
             return false; // this payload was part of the replay
         }
         av_packet_unref(m_packet);
-        m_packet->data = reinterpret_cast<uint8_t*>(const_cast<char*>(packet.constData()));
+        const QByteArray padded = Padded(packet.constData(), packet.size());
+        m_packet->data = reinterpret_cast<uint8_t*>(const_cast<char*>(padded.constData()));
         m_packet->size = int(packet.size());
         if (!Decode(m_packet, hook)) {
             ++m_failed;

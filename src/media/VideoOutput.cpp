@@ -65,6 +65,9 @@ void VideoOutput::Open(quintptr nativeWindow) {
 
 void VideoOutput::OpenImage(const std::atomic<int>& width, const std::atomic<int>& height,
                             ImageReady ready) {
+    // Nothing of SDL's needs starting for drawing into memory, but what it sets up on the
+    // way (its per-thread state) goes only with SDL_Quit, as in the window mode.
+    m_sdl = true;
     m_imageWidth = &width;
     m_imageHeight = &height;
     m_imageReady = std::move(ready);
