@@ -62,9 +62,12 @@ QPixmap HeaderPicture() {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(QWidget* parent, Start start) : QMainWindow(parent) {
     BuildFrame();
-    FormCreate();
+    if (start == Start::Whole)
+        BuildRest();
+    else
+        m_restPending = true; // built once the window has been drawn the first time
 }
 
 TForm1::~TForm1() {
@@ -124,7 +127,19 @@ void TForm1::BuildFrame() {
 
     BuildStatusBar();
 
+    // The page that shows first; the others wait for BuildRest.
     BuildSystemTab();
+
+    setWindowTitle(QString::fromLatin1(WindowCaption) + QString::fromLatin1(MakersCredit));
+    resize(1080, 640 + statusBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+void TForm1::BuildRest() {
+    m_restPending = false;
     BuildCameraTab();
     BuildNetworkTab();
     BuildAlarmTab();
@@ -153,11 +168,27 @@ void TForm1::BuildFrame() {
     BindSessionControls();
     SetExchangeLogSink(this);
 
-    resize(1080, 640 + statusBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
+    FormCreate();
+}
+
+void TForm1::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    // The first picture of the window is on the screen once this paint is flushed; the
+    // rest of the window is built right after it.
+    if (m_restPending && !m_restScheduled) {
+        m_restScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            // The picture is sent to the display only when the event loop would wait,
+            // which is after the build: it is sent now.
+            QGuiApplication::sync();
+            BuildRestIfPending();
+        });
     }
+}
+
+void TForm1::BuildRestIfPending() {
+    if (m_restPending)
+        BuildRest();
 }
 
 void TForm1::BuildTopPanel() {
@@ -419,7 +450,6 @@ void TForm1::FormCreate() {
     UpdateButton->setEnabled(false);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet7), false);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet8), false);
-    setWindowTitle(QString::fromLatin1(WindowCaption) + QString::fromLatin1(MakersCredit));
     for (QWidget* w : std::initializer_list<QWidget*>{TelnetEnButton, Uart0EnButton, Uart1EnButton,
                                                       DumpButton, DumpPart, ClearMtdButton})
         w->setVisible(false);
@@ -493,6 +523,10 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!m_shown) {
         m_shown = true;
         FormShow();
+        // Should the window not be drawn soon (hidden by the desktop), the rest is built
+        // all the same.
+        if (m_restPending)
+            QTimer::singleShot(500, this, &TForm1::BuildRestIfPending);
     }
 }
 
@@ -509,6 +543,9 @@ bool TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Closed before its first picture was drawn (a signal at start): the settings and the
+    // workers the close handles need the whole window.
+    BuildRestIfPending();
     if (m_closed) {
         event->accept();
         return;

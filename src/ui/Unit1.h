@@ -77,7 +77,12 @@ class TForm1 : public QMainWindow,
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Whole: every page is built before the constructor returns. FirstPageFirst (the
+    // program's start): the frame and the page that shows first are built, and the rest
+    // once the window has been drawn the first time, so that it appears sooner.
+    enum class Start { Whole, FirstPageFirst };
+    explicit TForm1(QWidget* parent = nullptr, Start start = Start::Whole);
+    bool Built() const { return !m_restPending; }
     ~TForm1() override;
 
     // ---- Unit1.cpp: frame, start-up, shutdown, layout ----------------------------
@@ -199,9 +204,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildFrame();
+    void BuildRest();
+    void BuildRestIfPending();
     void BuildTopPanel();
     void BuildDeviceArea();
     void BuildBottomPanel();
@@ -209,6 +217,8 @@ private:
     void ConnectFrame();
     QLabel* m_panels[4] = {};
     bool m_shown = false;
+    bool m_restPending = false; // the pages after the first one are still to be built
+    bool m_restScheduled = false;
     bool m_closed = false;
     bool m_endBySignal = false;
 

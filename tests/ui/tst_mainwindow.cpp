@@ -43,9 +43,74 @@ class TestMainWindow : public QObject {
         return c;
     }
 
+    // What a user can see of every named control: kind, visibility, enabled state and
+    // texts or values, one line each, sorted.
+    static QStringList Snapshot(QWidget& form) {
+        QStringList lines;
+        for (QWidget* w : form.findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || w->window() != &form)
+                continue;
+            QString line = w->objectName() + ' ' + w->metaObject()->className() +
+                           (w->isVisibleTo(&form) ? " shown" : " hidden") +
+                           (w->isEnabled() ? " enabled" : " disabled");
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                line += " text=" + e->text();
+            else if (auto* c = qobject_cast<QComboBox*>(w))
+                line += QString(" items=%1 current=").arg(c->count()) + c->currentText();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                line += " text=" + b->text() + (b->isChecked() ? " checked" : "");
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                line += " text=" + l->text();
+            else if (auto* t = qobject_cast<QTabWidget*>(w))
+                for (int i = 0; i < t->count(); ++i)
+                    line += ' ' + t->tabText(i) + (t->isTabVisible(i) ? "+" : "-");
+            lines << line;
+        }
+        lines.sort();
+        return lines;
+    }
+
 private slots:
     void initTestCase() { qputenv("TORVIN_LQ_HOME", home.path().toLocal8Bit()); }
     void init() { QFile::remove(iniPath()); }
+
+    // The program's window draws its first page before it builds the others, and then
+    // is the same window as one built whole, settings and device list included.
+    void firstPageFirstEndsAsTheWholeWindow() {
+        {
+            IniFile ini(iniPath());
+            ini.WriteInteger("UDP", "UDPSearchCount", 5);
+            ini.Save();
+        }
+        TForm1 whole;
+        TForm1 staged(nullptr, TForm1::Start::FirstPageFirst);
+        QVERIFY(!staged.Built());
+        QVERIFY(staged.findChild<QWidget*>("TabSheet1")->findChildren<QWidget*>().size() > 10);
+        QVERIFY(!staged.findChild<QObject*>("EncodingGroupBox")); // on the Camera page
+
+        struct FirstPaint : QObject {
+            TForm1* form;
+            int paints = 0;
+            bool builtAtFirst = true;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint && paints++ == 0)
+                    builtAtFirst = form->Built();
+                return false;
+            }
+        } watch;
+        watch.form = &staged;
+        staged.installEventFilter(&watch);
+        staged.show();
+        QTRY_VERIFY(staged.Built());
+        QVERIFY(watch.paints > 0);
+        QVERIFY(!watch.builtAtFirst);
+
+        whole.show();
+        QTRY_VERIFY(whole.isVisible());
+        QApplication::processEvents();
+        QCOMPARE(staged.EditUDPSearchCount->text(), QString("5"));
+        QCOMPARE(Snapshot(staged), Snapshot(whole));
+    }
 
     void frameControls() {
         TForm1 form;

@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("torvin-lq"));
     // Taken before anything else (the video's SDL) could take them.
     TerminationSignals ends;
-    TForm1 form;
+    TForm1 form(nullptr, TForm1::Start::FirstPageFirst);
     QObject::connect(&ends, &TerminationSignals::received, &form, &TForm1::EndBySignal);
     form.show();
     // The icon theme is searched once the window is up: the search takes longer than
