@@ -12,6 +12,7 @@
 #include "ui/FleetWindowRun.h"
 #include "ui/KeyFilters.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Widgets.h"
@@ -41,8 +42,9 @@
 
 namespace {
 
-const char* const WindowCaption = "Torvin_LQ Portable version (2020)";
-const char* const MakersCredit = " - made by the Torvin_LQ team";
+const char* const WindowCaption =
+    QT_TRANSLATE_NOOP("MainWindow", "Torvin_LQ Portable version (2020)");
+const char* const MakersCredit = QT_TRANSLATE_NOOP("MainWindow", " - made by the Torvin_LQ team");
 
 QPixmap HeaderPicture() {
     QPixmap pm(121, 49);
@@ -105,14 +107,14 @@ void TForm1::BuildFrame() {
         QString caption;
     };
     const Page pages[] = {
-        {&TabSheet1, "TabSheet1", QStringLiteral("System")},
-        {&TabSheet2, "TabSheet2", QStringLiteral("Camera")},
-        {&TabSheet3, "TabSheet3", QStringLiteral("Network")},
-        {&TabSheet4, "TabSheet4", QStringLiteral("Alarm")},
-        {&TabSheet5, "TabSheet5", QStringLiteral("PTZ")},
-        {&TabSheet6, "TabSheet6", QStringLiteral("Settings")},
-        {&TabSheet7, "TabSheet7", QStringLiteral("Тест")},
-        {&TabSheet8, "TabSheet8", QStringLiteral("Log")},
+        {&TabSheet1, "TabSheet1", MainWindowText::tr("System")},
+        {&TabSheet2, "TabSheet2", MainWindowText::tr("Camera")},
+        {&TabSheet3, "TabSheet3", MainWindowText::tr("Network")},
+        {&TabSheet4, "TabSheet4", MainWindowText::tr("Alarm")},
+        {&TabSheet5, "TabSheet5", MainWindowText::tr("PTZ")},
+        {&TabSheet6, "TabSheet6", MainWindowText::tr("Settings")},
+        {&TabSheet7, "TabSheet7", MainWindowText::tr("Тест")},
+        {&TabSheet8, "TabSheet8", MainWindowText::tr("Log")},
     };
     for (const Page& p : pages) {
         *p.sheet = Named<QWidget>(p.name);
@@ -130,7 +132,7 @@ void TForm1::BuildFrame() {
     // The page that shows first; the others wait for BuildRest.
     BuildSystemTab();
 
-    setWindowTitle(QString::fromLatin1(WindowCaption) + QString::fromLatin1(MakersCredit));
+    setWindowTitle(MainWindowText::tr(WindowCaption) + MainWindowText::tr(MakersCredit));
     resize(1080, 640 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -215,16 +217,16 @@ void TForm1::BuildTopPanel() {
     Password->setEchoMode(QLineEdit::Password);
     NewPassword = Named<QLineEdit>("NewPassword");
     NewPassword->setEchoMode(QLineEdit::Password);
-    ChangePassButton = PushButton("ChangePassButton", QStringLiteral("Change"));
-    labelled(User, QStringLiteral("User"), 80);
-    labelled(Password, QStringLiteral("Password"), 80);
-    labelled(NewPassword, QStringLiteral("New password"), 80);
+    ChangePassButton = PushButton("ChangePassButton", MainWindowText::tr("Change"));
+    labelled(User, MainWindowText::tr("User"), 80);
+    labelled(Password, MainWindowText::tr("Password"), 80);
+    labelled(NewPassword, MainWindowText::tr("New password"), 80);
     row->addWidget(ChangePassButton, 0, Qt::AlignBottom);
     row->addSpacing(8);
 
     StartIP = Named<IpEdit>("StartIP");
-    AutorenumButton = PushButton("AutorenumButton", QStringLiteral("Autorenum"));
-    labelled(StartIP, QStringLiteral("Start IP"), 100);
+    AutorenumButton = PushButton("AutorenumButton", MainWindowText::tr("Autorenum"));
+    labelled(StartIP, MainWindowText::tr("Start IP"), 100);
     row->addWidget(AutorenumButton, 0, Qt::AlignBottom);
     row->addSpacing(8);
 
@@ -232,8 +234,8 @@ void TForm1::BuildTopPanel() {
     SelectIP = Named<QComboBox>("SelectIP");
     InstallNoTypingFilter(SelectInterfaces);
     InstallNoTypingFilter(SelectIP);
-    labelled(SelectInterfaces, QStringLiteral("Interface"), 220);
-    labelled(SelectIP, QStringLiteral("IP"), 120);
+    labelled(SelectInterfaces, MainWindowText::tr("Interface"), 220);
+    labelled(SelectIP, MainWindowText::tr("IP"), 120);
     row->addStretch(1);
 
     HeaderImage = Named<QLabel>("HeaderImage");
@@ -262,17 +264,18 @@ void TForm1::BuildDeviceArea() {
         const char* caption;
         void (TForm1::*handler)();
     };
-    const Item items[] = {{"SelectAll", "Select All", &TForm1::SelectAllClick},
-                          {"CancelAll", "Cancel All", &TForm1::CancelAllClick},
-                          {"AddTable", "Add", &TForm1::AddTableClick},
-                          {"EditTable", "Edit", &TForm1::EditTableClick},
-                          {"DeleteTable", "Delete", &TForm1::DeleteTableClick},
-                          {"ClearTable", "Clear", &TForm1::ClearTableClick},
-                          {"ImportTable", "Impport", &TForm1::ImportTableClick},
-                          {"ExportTable", "Export", &TForm1::ExportTableClick},
-                          {"SortTable", "Sort", &TForm1::SortTableClick}};
+    const Item items[] = {
+        {"SelectAll", QT_TRANSLATE_NOOP("DeviceList", "Select All"), &TForm1::SelectAllClick},
+        {"CancelAll", QT_TRANSLATE_NOOP("DeviceList", "Cancel All"), &TForm1::CancelAllClick},
+        {"AddTable", QT_TRANSLATE_NOOP("DeviceList", "Add"), &TForm1::AddTableClick},
+        {"EditTable", QT_TRANSLATE_NOOP("DeviceList", "Edit"), &TForm1::EditTableClick},
+        {"DeleteTable", QT_TRANSLATE_NOOP("DeviceList", "Delete"), &TForm1::DeleteTableClick},
+        {"ClearTable", QT_TRANSLATE_NOOP("DeviceList", "Clear"), &TForm1::ClearTableClick},
+        {"ImportTable", QT_TRANSLATE_NOOP("DeviceList", "Impport"), &TForm1::ImportTableClick},
+        {"ExportTable", QT_TRANSLATE_NOOP("DeviceList", "Export"), &TForm1::ExportTableClick},
+        {"SortTable", QT_TRANSLATE_NOOP("DeviceList", "Sort"), &TForm1::SortTableClick}};
     for (const Item& it : items) {
-        QAction* a = PopupMenu1->addAction(QString::fromLatin1(it.caption));
+        QAction* a = PopupMenu1->addAction(DeviceListText::tr(it.caption));
         a->setObjectName(QString::fromLatin1(it.name));
         connect(a, &QAction::triggered, this, it.handler);
     }
@@ -281,22 +284,22 @@ void TForm1::BuildDeviceArea() {
     auto* bar = new QHBoxLayout(Panel5);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(4);
-    ScanButton = PushButton("ScanButton", QStringLiteral("Scan"));
-    Add = PushButton("Add", QStringLiteral("Add"));
-    Import = PushButton("Import", QStringLiteral("Import"));
-    Export = PushButton("Export", QStringLiteral("Export"));
-    Sorting = PushButton("Sorting", QStringLiteral("Sort"));
+    ScanButton = PushButton("ScanButton", DeviceListText::tr("Scan"));
+    Add = PushButton("Add", DeviceListText::tr("Add"));
+    Import = PushButton("Import", DeviceListText::tr("Import"));
+    Export = PushButton("Export", DeviceListText::tr("Export"));
+    Sorting = PushButton("Sorting", DeviceListText::tr("Sort"));
     for (QPushButton* b : {ScanButton, Add, Import, Export, Sorting})
         bar->addWidget(b);
     BuildTemplateMenu();
     bar->addWidget(TemplateButton);
     bar->addStretch(1);
-    FocusLabel = Named<QLabel>("FocusLabel", QStringLiteral("Precision: 50%"));
+    FocusLabel = Named<QLabel>("FocusLabel", VideoText::tr("Precision: 50%"));
     FocusTrack = Named<QSlider>("FocusTrack", Qt::Horizontal);
     FocusTrack->setRange(5, 9);
     FocusTrack->setValue(5);
     FocusTrack->setFixedWidth(90);
-    Sobel = Named<QCheckBox>("Sobel", QStringLiteral("Focus"));
+    Sobel = Named<QCheckBox>("Sobel", VideoText::tr("Focus"));
     bar->addWidget(FocusLabel);
     bar->addWidget(FocusTrack);
     bar->addWidget(Sobel);
@@ -309,11 +312,11 @@ void TForm1::BuildBottomPanel() {
     auto* row = new QHBoxLayout(Panel1);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(4);
-    RtspPlayButton = PushButton("RtspPlayButton", QStringLiteral("VLC RTSP"));
-    WebSnapButton = PushButton("WebSnapButton", QStringLiteral("WEB Snap"));
-    GetSnapButton = PushButton("GetSnapButton", QStringLiteral("JPEG Snap"));
-    VideoButton = PushButton("VideoButton", QStringLiteral("Start Video"));
-    PhotoButton = PushButton("PhotoButton", QStringLiteral("JPEG Photo"));
+    RtspPlayButton = PushButton("RtspPlayButton", VideoText::tr("VLC RTSP"));
+    WebSnapButton = PushButton("WebSnapButton", VideoText::tr("WEB Snap"));
+    GetSnapButton = PushButton("GetSnapButton", VideoText::tr("JPEG Snap"));
+    VideoButton = PushButton("VideoButton", VideoText::tr("Start Video"));
+    PhotoButton = PushButton("PhotoButton", VideoText::tr("JPEG Photo"));
     for (QPushButton* b : {RtspPlayButton, WebSnapButton, GetSnapButton, VideoButton, PhotoButton})
         row->addWidget(b);
     row->addStretch(1);
@@ -324,13 +327,13 @@ void TForm1::BuildBottomPanel() {
     Channel = Named<QComboBox>("Channel");
     InstallNoTypingFilter(Channel);
     Channel->setFixedWidth(60);
-    SaveParamButton = PushButton("SaveParamButton", QStringLiteral("Save params"));
-    UpdateButton = PushButton("UpdateButton", QStringLiteral("Update program"));
-    OpenDirButton = PushButton("OpenDirButton", QStringLiteral("OpenDir"));
-    ExitButton = PushButton("ExitButton", QStringLiteral("Exit"));
-    row->addWidget(CaptionFor(StreamType, QStringLiteral("Тип:")));
+    SaveParamButton = PushButton("SaveParamButton", MainWindowText::tr("Save params"));
+    UpdateButton = PushButton("UpdateButton", MainWindowText::tr("Update program"));
+    OpenDirButton = PushButton("OpenDirButton", MainWindowText::tr("OpenDir"));
+    ExitButton = PushButton("ExitButton", MainWindowText::tr("Exit"));
+    row->addWidget(CaptionFor(StreamType, VideoText::tr("Тип:")));
     row->addWidget(StreamType);
-    row->addWidget(CaptionFor(Channel, QStringLiteral("Channel:")));
+    row->addWidget(CaptionFor(Channel, VideoText::tr("Channel:")));
     row->addWidget(Channel);
     for (QPushButton* b : {SaveParamButton, UpdateButton, OpenDirButton, ExitButton})
         row->addWidget(b);
@@ -386,7 +389,7 @@ void TForm1::ConnectFrame() {
     // device that stops answering gets.
     connect(Session, &DeviceSession::connectionLost, this, [this] {
         NormalCursor();
-        prompts().Message(this, Prompts::Error, QStringLiteral("Ошибка обмена!"));
+        prompts().Message(this, Prompts::Error, SessionText::tr("Ошибка обмена!"));
     });
     connect(Table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& cell) {
         if (!ShowTemplateDifferences(cell.column(), cell.row()))
@@ -456,14 +459,15 @@ void TForm1::FormCreate() {
 
     WifiTable->setRowCount(0);
     WifiTable->setColumnCount(5);
-    WifiTable->setHorizontalHeaderLabels({QStringLiteral(" SSID"), QStringLiteral(" RSSI"),
-                                          QStringLiteral(" Ch"), QStringLiteral(" Auth"),
-                                          QStringLiteral(" Type")});
+    WifiTable->setHorizontalHeaderLabels(
+        {NetworkPageText::tr(" SSID"), NetworkPageText::tr(" RSSI"), NetworkPageText::tr(" Ch"),
+         NetworkPageText::tr(" Auth"), NetworkPageText::tr(" Type")});
     // The device table's header texts come from the device list model.
     EventTable->setRowCount(0);
     EventTable->setColumnCount(4);
-    EventTable->setHorizontalHeaderLabels({QStringLiteral(" Дата"), QStringLiteral(" Тип"),
-                                           QStringLiteral(" Канал"), QStringLiteral(" Статус")});
+    EventTable->setHorizontalHeaderLabels({AlarmPageText::tr(" Дата"), AlarmPageText::tr(" Тип"),
+                                           AlarmPageText::tr(" Канал"),
+                                           AlarmPageText::tr(" Статус")});
 
     SetDefault(PageReset::All);
     PageControl1->setCurrentWidget(TabSheet1);

@@ -4,6 +4,7 @@
 #include "protocol/PasswordHash.h"
 #include "session/DeviceSession.h"
 #include "ui/StopWorker.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QHeaderView>
@@ -103,7 +104,7 @@ void TForm1::StartAlarmEventTask() {
     connect(t, &AlarmEventTSyncThread::Subscribed, this, [this, generation] {
         if (generation != m_alarmGeneration)
             return;
-        EventEnButton->setText(QStringLiteral("Отключить события"));
+        EventEnButton->setText(AlarmPageText::tr("Отключить события"));
         EventEnButton->repaint();
         EventTable->viewport()->update();
     });
@@ -128,7 +129,7 @@ void TForm1::StopAlarmEventTask() {
         return;
     ++m_alarmGeneration; // what a listener left to end by itself still sends is not shown
     StopWorker(std::exchange(AlarmThread, nullptr));
-    EventEnButton->setText(QStringLiteral("Включить события"));
+    EventEnButton->setText(AlarmPageText::tr("Включить события"));
     EventTableHeaderColours();
 }
 
@@ -137,7 +138,7 @@ void TForm1::AlarmThreadEnded(quint64 generation) {
     if (generation != m_alarmGeneration || !AlarmThread)
         return;
     StopWorker(std::exchange(AlarmThread, nullptr));
-    EventEnButton->setText(QStringLiteral("Включить события"));
+    EventEnButton->setText(AlarmPageText::tr("Включить события"));
     EventEnButton->repaint();
     EventTableHeaderColours();
 }

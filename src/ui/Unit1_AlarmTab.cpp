@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -18,8 +19,8 @@ void TForm1::BuildAlarmTab() {
     BuildEventTable();
     events->addWidget(EventTable, 1);
     auto* buttons = new QHBoxLayout;
-    EventEnButton = Named<QPushButton>("EventEnButton", QStringLiteral("Enable events"));
-    EventClearButton = Named<QPushButton>("EventClearButton", QStringLiteral("Clear"));
+    EventEnButton = Named<QPushButton>("EventEnButton", AlarmPageText::tr("Enable events"));
+    EventClearButton = Named<QPushButton>("EventClearButton", AlarmPageText::tr("Clear"));
     buttons->addWidget(EventEnButton);
     buttons->addWidget(EventClearButton);
     events->addLayout(buttons);
@@ -33,24 +34,25 @@ void TForm1::BuildAlarmTab() {
             auto* g = Named<QGroupBox>(name, caption);
             auto* col = new QVBoxLayout(g);
             for (const auto& [slot, text] : boxes) {
-                *slot = Named<QCheckBox>(text.first, QString::fromUtf8(text.second));
+                *slot = Named<QCheckBox>(text.first, AlarmPageText::tr(text.second));
                 col->addWidget(*slot);
             }
             right->addWidget(g);
         };
-    group("ChannelEventsGroupBox", QStringLiteral(" Channels events "),
-          {{&MotionDetect, {"MotionDetect", "Motion"}},
-           {&BlindDetect, {"BlindDetect", "Blind"}},
-           {&LossDetect, {"LossDetect", "Video loss"}},
-           {&AlarmIn, {"AlarmIn", "Alarm in"}},
-           {&VideoAnalyze, {"VideoAnalyze", "VideoAnalyze"}},
-           {&HumanDetection, {"HumanDetection", "Human"}}});
-    group("DeviceErrorsGroupBox", QStringLiteral(" Device errors "),
-          {{&NetIPConflict, {"NetIPConflict", "IP conflict"}},
-           {&StorageFailure, {"StorageFailure", "Storage failure"}},
-           {&StorageNotExist, {"StorageNotExist", "Storage not exist"}},
-           {&StorageLowSpace, {"StorageLowSpace", "Disk full"}},
-           {&NetAbort, {"NetAbort", "Connection failure"}}});
+    group("ChannelEventsGroupBox", AlarmPageText::tr(" Channels events "),
+          {{&MotionDetect, {"MotionDetect", QT_TRANSLATE_NOOP("AlarmPage", "Motion")}},
+           {&BlindDetect, {"BlindDetect", QT_TRANSLATE_NOOP("AlarmPage", "Blind")}},
+           {&LossDetect, {"LossDetect", QT_TRANSLATE_NOOP("AlarmPage", "Video loss")}},
+           {&AlarmIn, {"AlarmIn", QT_TRANSLATE_NOOP("AlarmPage", "Alarm in")}},
+           {&VideoAnalyze, {"VideoAnalyze", QT_TRANSLATE_NOOP("AlarmPage", "VideoAnalyze")}},
+           {&HumanDetection, {"HumanDetection", QT_TRANSLATE_NOOP("AlarmPage", "Human")}}});
+    group("DeviceErrorsGroupBox", AlarmPageText::tr(" Device errors "),
+          {{&NetIPConflict, {"NetIPConflict", QT_TRANSLATE_NOOP("AlarmPage", "IP conflict")}},
+           {&StorageFailure, {"StorageFailure", QT_TRANSLATE_NOOP("AlarmPage", "Storage failure")}},
+           {&StorageNotExist,
+            {"StorageNotExist", QT_TRANSLATE_NOOP("AlarmPage", "Storage not exist")}},
+           {&StorageLowSpace, {"StorageLowSpace", QT_TRANSLATE_NOOP("AlarmPage", "Disk full")}},
+           {&NetAbort, {"NetAbort", QT_TRANSLATE_NOOP("AlarmPage", "Connection failure")}}});
     right->addStretch(1);
     page->addLayout(right);
 

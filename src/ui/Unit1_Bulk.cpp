@@ -13,6 +13,7 @@
 #include "ui/BulkRun.h"
 #include "ui/DeviceGrid.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,13 +56,12 @@ BulkRun::BulkRun(TForm1& window, const QString& title, int devices) : m_f(window
     QObject::connect(&m_session, &DeviceSession::stateChanged, &m_f,
                      [this] { m_f.RenderSessionState(&m_session); });
     m_f.TableStrings->ClearResults();
-    Log(TimeText() + u' ' + title + QStringLiteral(": ") + QString::number(devices) +
-        QStringLiteral(" устройств"));
+    Log(TimeText() + u' ' + FleetText::tr("%1: %2 устройств").arg(title, QString::number(devices)));
 }
 
 BulkRun::~BulkRun() {
     if (!m_finished)
-        Log(TimeText() + QStringLiteral(" Прервано"));
+        Log(TimeText() + u' ' + FleetText::tr("Прервано"));
     End();
 }
 
@@ -103,7 +103,7 @@ void BulkRun::Result(int row, const QString& address, const DeviceOutcome& outco
         m_f.FitResultColumn(m_resultWidth);
     }
     Log(outcome.time.toString(QStringLiteral("hh:mm:ss")) + u' ' + address + QStringLiteral(" - ") +
-        outcome.text + (result.ret ? QStringLiteral(" (Ret %1)").arg(*result.ret) : QString()));
+        outcome.text + (result.ret ? FleetText::tr(" (Ret %1)").arg(*result.ret) : QString()));
 }
 
 void BulkRun::Finished(const QString& summary) {
@@ -162,11 +162,11 @@ void TForm1::SaveResultsButtonClick() {
     if (BulkRunning())
         return;
     if (m_runResults.isEmpty()) {
-        prompts().Message(this, Prompts::Warning, QStringLiteral("Нет данных для сохранения"));
+        prompts().Message(this, Prompts::Warning, FleetText::tr("Нет данных для сохранения"));
         return;
     }
     QString path = prompts().SaveFileName(
-        this, QStringLiteral("Save Results"), QStringLiteral("CSV (*.csv);;JSON (*.json)"),
+        this, FleetText::tr("Save Results"), FleetText::tr("CSV (*.csv);;JSON (*.json)"),
         QDir(ProgramFolder())
             .filePath(QFileInfo(DatedFileName(false, QStringLiteral("csv"))).fileName()),
         QStringLiteral("csv"));
@@ -180,5 +180,5 @@ void TForm1::SaveResultsButtonClick() {
         ShowFailure(e, FailureEffect::SessionStays);
         return;
     }
-    LogStatusBar(QStringLiteral("Результаты: ") + QFileInfo(path).fileName());
+    LogStatusBar(FleetText::tr("Результаты: %1").arg(QFileInfo(path).fileName()));
 }

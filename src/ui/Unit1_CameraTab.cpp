@@ -5,6 +5,7 @@
 #include "ui/KeyFilters.h"
 #include "ui/PageControls.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -141,7 +142,7 @@ void TForm1::BuildCameraTab() {
 }
 
 QWidget* TForm1::BuildEncodingGroup() {
-    auto* group = Named<QGroupBox>("EncodingGroupBox", QStringLiteral(" Encoding "));
+    auto* group = Named<QGroupBox>("EncodingGroupBox", CameraPageText::tr(" Encoding "));
     auto* grid = TightGrid(group);
 
     MainResolution = CameraList("MainResolution", 4);
@@ -158,28 +159,29 @@ QWidget* TForm1::BuildEncodingGroup() {
     ExtraQuality = CameraList("ExtraQuality", 4);
     SmartH264_1 = CameraList("SmartH264_1", 4);
     SmartH264_2 = CameraList("SmartH264_2", 4);
-    MainVideo = Named<QCheckBox>("MainVideo", QStringLiteral("Video"));
-    MainAudio = Named<QCheckBox>("MainAudio", QStringLiteral("Audio"));
-    ExtraVideo = Named<QCheckBox>("ExtraVideo", QStringLiteral("Video"));
-    ExtraAudio = Named<QCheckBox>("ExtraAudio", QStringLiteral("Audio"));
+    MainVideo = Named<QCheckBox>("MainVideo", CameraPageText::tr("Video"));
+    MainAudio = Named<QCheckBox>("MainAudio", CameraPageText::tr("Audio"));
+    ExtraVideo = Named<QCheckBox>("ExtraVideo", CameraPageText::tr("Video"));
+    ExtraAudio = Named<QCheckBox>("ExtraAudio", CameraPageText::tr("Audio"));
 
-    grid->addWidget(Heading(QStringLiteral("Main")), 0, 1);
-    grid->addWidget(Heading(QStringLiteral("Sub")), 0, 2);
+    grid->addWidget(Heading(CameraPageText::tr("Main")), 0, 1);
+    grid->addWidget(Heading(CameraPageText::tr("Sub")), 0, 2);
     struct Row {
         QComboBox* main;
         QComboBox* sub;
         const char* caption;
     };
-    const Row rows[] = {{MainResolution, ExtraResolution, "Size"},
-                        {MainFPS, ExtraFPS, "Frames/sec"},
-                        {MainGOP, ExtraGOP, "Interval"},
-                        {MainBitRate, ExtraBitRate, "Bitrate"},
-                        {MainBitRateControl, ExtraBitRateControl, "Bitrate type"},
-                        {MainQuality, ExtraQuality, "Quality"},
-                        {SmartH264_1, SmartH264_2, "Smart"}};
+    const Row rows[] = {
+        {MainResolution, ExtraResolution, QT_TRANSLATE_NOOP("CameraPage", "Size")},
+        {MainFPS, ExtraFPS, QT_TRANSLATE_NOOP("CameraPage", "Frames/sec")},
+        {MainGOP, ExtraGOP, QT_TRANSLATE_NOOP("CameraPage", "Interval")},
+        {MainBitRate, ExtraBitRate, QT_TRANSLATE_NOOP("CameraPage", "Bitrate")},
+        {MainBitRateControl, ExtraBitRateControl, QT_TRANSLATE_NOOP("CameraPage", "Bitrate type")},
+        {MainQuality, ExtraQuality, QT_TRANSLATE_NOOP("CameraPage", "Quality")},
+        {SmartH264_1, SmartH264_2, QT_TRANSLATE_NOOP("CameraPage", "Smart")}};
     int r = 1;
     for (const Row& row : rows) {
-        AddLabelled(grid, r, 0, row.main, QString::fromLatin1(row.caption));
+        AddLabelled(grid, r, 0, row.main, CameraPageText::tr(row.caption));
         grid->addWidget(row.sub, r, 2);
         ++r;
     }
@@ -195,27 +197,27 @@ QWidget* TForm1::BuildEncodingGroup() {
 
 QWidget* TForm1::BuildFormatGroup() {
     // One compression for both streams, the H.264 profile and the snapshot size.
-    auto* group = Named<QGroupBox>("FormatGroupBox", QStringLiteral(" Format "));
+    auto* group = Named<QGroupBox>("FormatGroupBox", CameraPageText::tr(" Format "));
     auto* grid = TightGrid(group);
     MainCompression = CameraList("MainCompression", 4);
     ProfileEncode = CameraList("ProfileEncode", 4);
     SnapSize = CameraList("SnapSize", 4);
-    AddLabelled(grid, 0, 0, MainCompression, QStringLiteral("Compression"));
-    AddLabelled(grid, 1, 0, ProfileEncode, QStringLiteral("Profile"));
-    AddLabelled(grid, 2, 0, SnapSize, QStringLiteral("SNAP size"));
+    AddLabelled(grid, 0, 0, MainCompression, CameraPageText::tr("Compression"));
+    AddLabelled(grid, 1, 0, ProfileEncode, CameraPageText::tr("Profile"));
+    AddLabelled(grid, 2, 0, SnapSize, CameraPageText::tr("SNAP size"));
     grid->setColumnStretch(1, 1);
     return group;
 }
 
 QWidget* TForm1::BuildOverlayGroup() {
-    auto* group = Named<QGroupBox>("OverlayGroupBox", QStringLiteral(" Overlay "));
+    auto* group = Named<QGroupBox>("OverlayGroupBox", CameraPageText::tr(" Overlay "));
     auto* grid = TightGrid(group);
 
-    ChannelTitle = Named<QCheckBox>("ChannelTitle", QStringLiteral("Channel name"));
+    ChannelTitle = Named<QCheckBox>("ChannelTitle", CameraPageText::tr("Channel name"));
     ChannelTitleName = Named<QLineEdit>("ChannelTitleName");
     // The name goes into the device's text between quotes, which it cannot escape.
     RefuseQuoteBreakers(ChannelTitleName);
-    TimeTitle = Named<QCheckBox>("TimeTitle", QStringLiteral("Time"));
+    TimeTitle = Named<QCheckBox>("TimeTitle", CameraPageText::tr("Time"));
     ChannelTitlePosition = CameraList("ChannelTitlePosition", 7);
     TimeTitlePosition = CameraList("TimeTitlePosition", 7);
     ColorPanel = Named<QFrame>("ColorPanel");
@@ -226,21 +228,21 @@ QWidget* TForm1::BuildOverlayGroup() {
 
     grid->addWidget(ChannelTitle, 0, 0, 1, 2);
     grid->addWidget(ChannelTitleName, 1, 0, 1, 2);
-    AddLabelled(grid, 2, 0, ChannelTitlePosition, QStringLiteral("Position"));
+    AddLabelled(grid, 2, 0, ChannelTitlePosition, CameraPageText::tr("Position"));
     auto* time = new QHBoxLayout;
     time->setSpacing(6);
     time->addWidget(TimeTitle);
     time->addStretch(1);
-    time->addWidget(CaptionFor(ColorPanel, QStringLiteral("Text color")));
+    time->addWidget(CaptionFor(ColorPanel, CameraPageText::tr("Text color")));
     time->addWidget(ColorPanel);
     grid->addLayout(time, 3, 0, 1, 2);
-    AddLabelled(grid, 4, 0, TimeTitlePosition, QStringLiteral("Position"));
+    AddLabelled(grid, 4, 0, TimeTitlePosition, CameraPageText::tr("Position"));
     grid->setColumnStretch(1, 1);
     return group;
 }
 
 QWidget* TForm1::BuildImageGroup() {
-    auto* group = Named<QGroupBox>("ImageGroupBox", QStringLiteral(" Image "));
+    auto* group = Named<QGroupBox>("ImageGroupBox", CameraPageText::tr(" Image "));
     auto* col = new QVBoxLayout(group);
     col->setContentsMargins(6, 4, 6, 4);
     col->setSpacing(4);
@@ -261,15 +263,15 @@ QWidget* TForm1::BuildImageGroup() {
     AeSensitivityTrackBar = slider("AeSensitivityTrackBar");
     AutomaticAdjustmentTrackBar = slider("AutomaticAdjustmentTrackBar");
     DncThrTrackBar = slider("DncThrTrackBar");
-    ElecLevel = Named<QLabel>("ElecLevel", QStringLiteral("Brightness :0"));
-    AGC = Named<QCheckBox>("AGC", QStringLiteral("AGC :0"));
-    DWDR = Named<QCheckBox>("DWDR", QStringLiteral("DWDR :0"));
-    ClearFog = Named<QCheckBox>("ClearFog", QStringLiteral("Fog :0"));
-    DNRDay = Named<QLabel>("DNRDay", QStringLiteral("Noise day :0"));
-    DNRNight = Named<QLabel>("DNRNight", QStringLiteral("Noise night :0"));
-    AeSensitivity = Named<QLabel>("AeSensitivity", QStringLiteral("Sensetive:0"));
-    AutomaticAdjustment = Named<QLabel>("AutomaticAdjustment", QStringLiteral("Smart:0"));
-    DncThr = Named<QLabel>("DncThr", QStringLiteral("Switch:0"));
+    ElecLevel = Named<QLabel>("ElecLevel", CameraPageText::tr("Brightness :0"));
+    AGC = Named<QCheckBox>("AGC", CameraPageText::tr("AGC :0"));
+    DWDR = Named<QCheckBox>("DWDR", CameraPageText::tr("DWDR :0"));
+    ClearFog = Named<QCheckBox>("ClearFog", CameraPageText::tr("Fog :0"));
+    DNRDay = Named<QLabel>("DNRDay", CameraPageText::tr("Noise day :0"));
+    DNRNight = Named<QLabel>("DNRNight", CameraPageText::tr("Noise night :0"));
+    AeSensitivity = Named<QLabel>("AeSensitivity", CameraPageText::tr("Sensetive:0"));
+    AutomaticAdjustment = Named<QLabel>("AutomaticAdjustment", CameraPageText::tr("Smart:0"));
+    DncThr = Named<QLabel>("DncThr", CameraPageText::tr("Switch:0"));
     const std::pair<QWidget*, QSlider*> pairs[] = {
         {ElecLevel, ElecLevelTrackBar},
         {AGC, AGCTrackBar},
@@ -302,24 +304,24 @@ QWidget* TForm1::BuildImageGroup() {
     DayNightColor = CameraList("DayNightColor", 7);
     Style = CameraList("Style", 7);
     QGridLayout* lists = TightGrid();
-    lists->addLayout(Above(ExposureParam, QStringLiteral("Exposure")), 0, 0);
-    lists->addLayout(Above(WhiteBalance, QStringLiteral("Template")), 0, 1);
-    lists->addLayout(Above(EsShutter, QStringLiteral("Shutter")), 0, 2);
-    lists->addLayout(Above(IRCUTMode, QStringLiteral("IRcut")), 1, 0);
-    lists->addLayout(Above(DayNightColor, QStringLiteral("Day/Night")), 1, 1);
-    lists->addLayout(Above(Style, QStringLiteral("Style")), 1, 2);
+    lists->addLayout(Above(ExposureParam, CameraPageText::tr("Exposure")), 0, 0);
+    lists->addLayout(Above(WhiteBalance, CameraPageText::tr("Template")), 0, 1);
+    lists->addLayout(Above(EsShutter, CameraPageText::tr("Shutter")), 0, 2);
+    lists->addLayout(Above(IRCUTMode, CameraPageText::tr("IRcut")), 1, 0);
+    lists->addLayout(Above(DayNightColor, CameraPageText::tr("Day/Night")), 1, 1);
+    lists->addLayout(Above(Style, CameraPageText::tr("Style")), 1, 2);
     for (int c = 0; c < 3; ++c)
         lists->setColumnStretch(c, 1);
     col->addLayout(lists);
 
     auto* checks = new QHBoxLayout;
     checks->setSpacing(6);
-    ApertureMode = Named<QCheckBox>("ApertureMode", QStringLiteral("Aperture"));
-    PictureFlip = Named<QCheckBox>("PictureFlip", QStringLiteral("Flip"));
-    PictureMirror = Named<QCheckBox>("PictureMirror", QStringLiteral("Mirror"));
-    RejectFlicker = Named<QCheckBox>("RejectFlicker", QStringLiteral("Flicker"));
-    IrcutSwap = Named<QCheckBox>("IrcutSwap", QStringLiteral("IRcut swap"));
-    BLC = Named<QCheckBox>("BLC", QStringLiteral("BLC"));
+    ApertureMode = Named<QCheckBox>("ApertureMode", CameraPageText::tr("Aperture"));
+    PictureFlip = Named<QCheckBox>("PictureFlip", CameraPageText::tr("Flip"));
+    PictureMirror = Named<QCheckBox>("PictureMirror", CameraPageText::tr("Mirror"));
+    RejectFlicker = Named<QCheckBox>("RejectFlicker", CameraPageText::tr("Flicker"));
+    IrcutSwap = Named<QCheckBox>("IrcutSwap", CameraPageText::tr("IRcut swap"));
+    BLC = Named<QCheckBox>("BLC", CameraPageText::tr("BLC"));
     for (QCheckBox* c : {ApertureMode, PictureFlip, PictureMirror, RejectFlicker, IrcutSwap, BLC})
         checks->addWidget(c);
     checks->addStretch(1);
@@ -389,14 +391,14 @@ CameraValues TForm1::CameraShown() const {
 void TForm1::TrackBarChange(int position) {
     const auto* slider = qobject_cast<const QSlider*>(sender());
     if (slider && slider == PTZStepTrackBar) {
-        StepLabel->setText(QStringLiteral("Step: ") + QString::number(position));
+        StepLabel->setText(PtzPageText::tr("Step: %1").arg(position));
         return;
     }
     const TrackBarDef* t = slider ? CameraTrackBar(slider->objectName()) : nullptr;
     if (!t)
         return;
     QWidget* caption = findChild<QWidget*>(QString::fromLatin1(t->caption));
-    const QString text = QString::fromUtf8(t->prefix) + QString::number(position);
+    const QString text = CameraPageText::tr(t->prefix) + QString::number(position);
     if (auto* label = qobject_cast<QLabel*>(caption))
         label->setText(text);
     else if (auto* box = qobject_cast<QCheckBox*>(caption))

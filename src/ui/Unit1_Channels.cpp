@@ -9,6 +9,7 @@
 #include "protocol/RetCode.h"
 #include "session/DeviceSession.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Unit4.h"
 
 #include <QApplication>
@@ -57,8 +58,8 @@ void TForm1::DVRChannelClick() {
         Form4->SetDecodeDelays(table.decodeDelays);
         Form4->SetChannelRows(table.rows);
         ListCandidates();
-        Form4->setWindowTitle(QStringLiteral("Настройка цифровых каналов ") + Session->Host() +
-                              u':' + QString::number(Session->Port()));
+        Form4->setWindowTitle(ChannelsText::tr("Настройка цифровых каналов %1:%2")
+                                  .arg(Session->Host(), QString::number(Session->Port())));
         Form4->DeviceType->setText(DeviceType->text());
         Form4->Table->setCurrentCell(0, TForm4::Ip);
         Form4->Channel = channels;
@@ -84,7 +85,7 @@ void TForm1::DVRChannelClick() {
         // A cell that is no port or channel: nothing was sent, the session stays.
         ShowFailure(e, FailureEffect::SessionStays);
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }
 
@@ -104,6 +105,6 @@ void TForm1::NetLocalSearch() {
             rows << d.Cells();
         Form4->SetCandidates(rows);
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }

@@ -8,6 +8,7 @@
 #include "protocol/Errors.h"
 #include "ui/DeviceGrid.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Unit2.h"
 #include "ui/Widgets.h"
 
@@ -42,7 +43,7 @@ void TForm1::AddTableClick() {
     DeviceRow row;
     const DeviceRow initial{QStringLiteral("192.168.1.10"), QStringLiteral("34567"), QString(),
                             QString(), QStringLiteral("Cam%1").arg(TableStrings->Count() + 1)};
-    if (!AskDevice(Form2, QStringLiteral("Добавить в список"), initial, &row))
+    if (!AskDevice(Form2, DeviceListText::tr("Добавить в список"), initial, &row))
         return;
     TableString entry;
     try {
@@ -67,7 +68,7 @@ void TForm1::EditTableClick() {
     const int r = ActiveIndex + 1;
     const DeviceRow initial = TableStrings->Cells(ActiveIndex);
     DeviceRow row;
-    if (!AskDevice(Form2, QStringLiteral("Изменить устройство"), initial, &row))
+    if (!AskDevice(Form2, DeviceListText::tr("Изменить устройство"), initial, &row))
         return;
     QString text = TableStrings->Text(ActiveIndex);
     try {
@@ -128,7 +129,7 @@ void TForm1::ExportTableClick() {
     const QString proposal =
         ListFileName.isEmpty() ? DatedFileName(false, QStringLiteral("csv")) : ListFileName;
     const QString path = prompts().SaveFileName(
-        this, QStringLiteral("Export"), QString::fromLatin1(ListFile::DialogFilter),
+        this, DeviceListText::tr("Export"), QString::fromLatin1(ListFile::DialogFilter),
         QDir(ProgramFolder()).filePath(QFileInfo(proposal).fileName()), QString());
     if (path.isEmpty())
         return;
@@ -137,18 +138,18 @@ void TForm1::ExportTableClick() {
     try {
         ListFile::Write(path, TableStrings->AllCells(), &unstorable);
     } catch (const FileError& e) {
-        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Не удалось записать файл"));
+        ShowFailure(e, FailureEffect::SessionStays, DeviceListText::tr("Не удалось записать файл"));
         return;
     }
-    LogStatusBar(QStringLiteral("Файл таблицы: ") + QFileInfo(path).fileName());
+    LogStatusBar(DeviceListText::tr("Файл таблицы: %1").arg(QFileInfo(path).fileName()));
     if (!unstorable.isEmpty()) {
         // The file stays Windows-1251 (other installations read it); say what changed.
         constexpr int Shown = 20;
-        QString text = QStringLiteral("В кодировке файла (Windows-1251) нет некоторых символов "
-                                      "этих имён, в файле они заменены на «?»:\n") +
+        QString text = DeviceListText::tr("В кодировке файла (Windows-1251) нет некоторых символов "
+                                          "этих имён, в файле они заменены на «?»:\n") +
                        unstorable.mid(0, Shown).join(u'\n');
         if (unstorable.size() > Shown)
-            text += QStringLiteral("\n… и ещё %1").arg(unstorable.size() - Shown);
+            text += DeviceListText::tr("\n… и ещё %1").arg(unstorable.size() - Shown);
         prompts().Message(this, Prompts::Warning, text);
     }
 }
@@ -157,7 +158,7 @@ void TForm1::ImportTableClick() {
     if (SessionOpen())
         return;
     const QString path =
-        prompts().OpenFileName(this, QStringLiteral("Import"),
+        prompts().OpenFileName(this, DeviceListText::tr("Import"),
                                QString::fromLatin1(ListFile::DialogFilter), ProgramFolder());
     if (path.isEmpty())
         return;
@@ -194,5 +195,5 @@ void TForm1::ImportTableFile(const QString& path) {
         return;
     }
     list();
-    LogStatusBar(QStringLiteral("Файл таблицы: ") + QFileInfo(path).fileName());
+    LogStatusBar(DeviceListText::tr("Файл таблицы: %1").arg(QFileInfo(path).fileName()));
 }

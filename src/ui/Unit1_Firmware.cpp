@@ -7,6 +7,7 @@
 #include "protocol/RetText.h"
 #include "session/DeviceSession.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,13 +50,14 @@ QString TForm1::ChooseFirmwareFile(const QString& caption) {
         const QFileInfo last(FirmwareFileName);
         const int answer = prompts().Question(
             this, Prompts::Confirmation, FileUpgradeQuestion(last.fileName(), last.size()),
-            {QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}, caption);
+            {MaintenanceText::tr("Yes"), MaintenanceText::tr("No"), MaintenanceText::tr("Cancel")},
+            caption);
         if (answer == 0)
             return FirmwareFileName;
         if (answer != 1)
             return QString();
     }
-    return prompts().OpenFileName(this, QString(), QStringLiteral("Bin Files (*.bin)"),
+    return prompts().OpenFileName(this, QString(), MaintenanceText::tr("Bin Files (*.bin)"),
                                   ProgramFolder());
 }
 
@@ -70,7 +72,7 @@ void TForm1::UpdateFunction(int Source) {
     if (!upgradeOk || !readOk) {
         prompts().Message(
             this, Prompts::Error,
-            QStringLiteral("'%1' is not a valid integer value")
+            MaintenanceText::tr("'%1' is not a valid integer value")
                 .arg(!upgradeOk ? EditUpdateReadTimeout->text() : EditTCP_ReadTimeout->text()));
         return;
     }
@@ -82,7 +84,7 @@ void TForm1::UpdateFunction(int Source) {
     UpgradeProgress progress;
     progress.waiting = [this] {
         TimerKeepAlive->stop();
-        LogStatusBar(QStringLiteral("Ожидание обновления..."));
+        LogStatusBar(MaintenanceText::tr("Ожидание обновления..."));
     };
     progress.upgrading = [this](int percent) { LogStatusBar(UpgradeProgressText(percent)); };
     progress.pump = [this] { ProcessEvents(); };
@@ -90,7 +92,7 @@ void TForm1::UpdateFunction(int Source) {
     try {
         if (Source == 6) {
             BusyCursor();
-            LogStatusBar(QStringLiteral("Запрос наличия обновлений..."));
+            LogStatusBar(MaintenanceText::tr("Запрос наличия обновлений..."));
             const FirmwareOffer offer = QueryFirmwareOffer(*Session);
             NormalCursor();
             if (!IsSuccess(offer.ret)) {
@@ -99,15 +101,16 @@ void TForm1::UpdateFunction(int Source) {
                 return;
             }
             if (!offer.available()) {
-                LogStatusBar(QStringLiteral("Обновлений не найдено"));
+                LogStatusBar(MaintenanceText::tr("Обновлений не найдено"));
                 return;
             }
             LogStatusBar(QString());
             if (prompts().Question(this, Prompts::Confirmation, OnlineUpgradeQuestion(offer),
-                                   {QStringLiteral("OK"), QStringLiteral("Cancel")}, caption) != 0)
+                                   {MaintenanceText::tr("OK"), MaintenanceText::tr("Cancel")},
+                                   caption) != 0)
                 return;
             BusyCursor();
-            LogStatusBar(QStringLiteral("Ожидание прошивки из сети..."));
+            LogStatusBar(MaintenanceText::tr("Ожидание прошивки из сети..."));
             Session->SetTransferring(true);
             OrderFirmware(*Session, offer);
         } else {
@@ -116,7 +119,7 @@ void TForm1::UpdateFunction(int Source) {
                 return;
             FirmwareFileName = path;
             const QString name = QFileInfo(path).fileName();
-            LogStatusBar(FileStatusText(name, QStringLiteral("Ожидание загрузки")));
+            LogStatusBar(FileStatusText(name, MaintenanceText::tr("Ожидание загрузки")));
             BusyCursor();
             // Opened before the device is told to start, so that a file that cannot be read
             // does not leave it waiting for firmware.
@@ -124,8 +127,8 @@ void TForm1::UpdateFunction(int Source) {
             const bool opened = file.open(QIODevice::ReadOnly);
             if (!opened || file.size() == 0) {
                 ShowFailure(
-                    FileError(path, opened ? QStringLiteral("файл пуст") : file.errorString()),
-                    FailureEffect::SessionStays, QStringLiteral("Не удалось прочитать файл"));
+                    FileError(path, opened ? MaintenanceText::tr("файл пуст") : file.errorString()),
+                    FailureEffect::SessionStays, MaintenanceText::tr("Не удалось прочитать файл"));
                 LogStatusBar(QString());
                 return;
             }
@@ -143,7 +146,8 @@ void TForm1::UpdateFunction(int Source) {
                 NormalCursor();
                 LogStatusBar(QString());
                 prompts().Message(this, Prompts::Error,
-                                  QStringLiteral("Ошибка обмена!\r\n") + RefusalText(refused));
+                                  SessionText::tr("Ошибка обмена!") + QStringLiteral("\r\n") +
+                                      RefusalText(refused));
                 return;
             }
         }
@@ -156,6 +160,6 @@ void TForm1::UpdateFunction(int Source) {
             NormalCursor();
             return;
         }
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена!"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена!"));
     }
 }

@@ -9,6 +9,7 @@
 #include "protocol/Errors.h"
 #include "ui/FleetWindowRun.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QFile>
@@ -21,9 +22,9 @@ namespace {
 // What the window calls the runs it journals; empty for another operation.
 QString RunTitle(const QString& operation) {
     if (operation == QLatin1String("passwd"))
-        return QStringLiteral("Смена пароля");
+        return FleetText::tr("Смена пароля");
     if (operation == QLatin1String("renumber"))
-        return QStringLiteral("Автонумерация");
+        return FleetText::tr("Автонумерация");
     return QString();
 }
 
@@ -54,8 +55,8 @@ void TForm1::OfferFleetResume() {
     try {
         *state = ReadFleetJournal(path);
     } catch (const FileError& e) {
-        LogMemo1->appendPlainText(QStringLiteral("Журнал прерванного запуска не читается: ") +
-                                  e.message());
+        LogMemo1->appendPlainText(
+            FleetText::tr("Журнал прерванного запуска не читается: %1").arg(e.message()));
         SetAside(path);
         return;
     }
@@ -67,11 +68,11 @@ void TForm1::OfferFleetResume() {
         SetAside(path);
         return;
     }
-    const QString question = title + QStringLiteral(" прервана: готово ") + QString::number(done) +
-                             QStringLiteral(" из ") + QString::number(state->targets.size()) +
-                             QStringLiteral(" устройств. Продолжить?");
+    const QString question =
+        FleetText::tr("%1 прервана: готово %2 из %3 устройств. Продолжить?")
+            .arg(title, QString::number(done), QString::number(state->targets.size()));
     if (prompts().Question(this, Prompts::Confirmation, question,
-                           {QStringLiteral("Продолжить"), QStringLiteral("Отказаться")}) != 0) {
+                           {FleetText::tr("Продолжить"), FleetText::tr("Отказаться")}) != 0) {
         SetAside(path);
         return;
     }
@@ -82,11 +83,11 @@ void TForm1::OfferFleetResume() {
         Submask->setText(s.value(QStringLiteral("mask")).toString());
         GateWay->setText(s.value(QStringLiteral("gateway")).toString());
         prompts().Message(this, Prompts::Information,
-                          QStringLiteral("Нажмите «Autorenum»: готовые устройства пропускаются"));
+                          FleetText::tr("Нажмите «Autorenum»: готовые устройства пропускаются"));
     } else {
         prompts().Message(this, Prompts::Information,
-                          QStringLiteral("Введите пароль и новый пароль и нажмите «Change»: "
-                                         "готовые устройства пропускаются"));
+                          FleetText::tr("Введите пароль и новый пароль и нажмите «Change»: "
+                                        "готовые устройства пропускаются"));
     }
 }
 
@@ -119,6 +120,6 @@ void TForm1::JournalFleetRun(FleetWindowRun& run, const QJsonObject& settings) {
             SetAside(path);
         run.UseJournal(path, settings, resume.get());
     } catch (const FileError& e) {
-        LogMemo1->appendPlainText(QStringLiteral("Журнал запуска не ведётся: ") + e.message());
+        LogMemo1->appendPlainText(FleetText::tr("Журнал запуска не ведётся: %1").arg(e.message()));
     }
 }

@@ -7,17 +7,19 @@
 #include "protocol/JsonText.h"
 #include "session/DeviceSession.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Unit3.h"
 
 void TForm1::RebootButtonClick() {
-    RebootDevice(QStringLiteral("Перезагрузить устройство?"));
+    RebootDevice(MaintenanceText::tr("Перезагрузить устройство?"));
 }
 
 void TForm1::RebootDevice(const QString& question) {
     if (!SessionOpen())
         return;
     const int answer = prompts().Question(
-        this, Prompts::Warning, question, {QStringLiteral("OK"), QStringLiteral("Cancel")},
+        this, Prompts::Warning, question,
+        {MaintenanceText::tr("OK"), MaintenanceText::tr("Cancel")},
         Session->Host() + QStringLiteral(": ") + QString::number(Session->Port()));
     if (answer != 0)
         return;
@@ -32,7 +34,7 @@ void TForm1::RebootDevice(const QString& question) {
         Session->Disconnect();
         LogStatusBar(result.text);
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }
 
@@ -42,8 +44,8 @@ void TForm1::ResetSettingsButtonClick() {
     const QList<ResetGroupDef> offered = ResetGroupsFor(SessionDevice().Channel);
     QStringList captions;
     for (const ResetGroupDef& g : offered)
-        captions << QString::fromUtf8(g.caption);
-    Form3->setWindowTitle(QStringLiteral("Сбросить настройки"));
+        captions << MaintenanceText::tr(g.caption);
+    Form3->setWindowTitle(MaintenanceText::tr("Сбросить настройки"));
     Form3->SetItems(captions);
     if (Form3->exec() != QDialog::Accepted || !SessionOpen())
         return;
@@ -56,7 +58,8 @@ void TForm1::ResetSettingsButtonClick() {
                             // first.
                             const bool restart = IsRet(result.ret, Ret::NeedsReboot);
                             if (restart)
-                                RebootDevice(QStringLiteral("Требуется перезагрузить устройство"));
+                                RebootDevice(
+                                    MaintenanceText::tr("Требуется перезагрузить устройство"));
                             Session->Disconnect();
                             return !restart;
                         });
@@ -80,6 +83,6 @@ void TForm1::RunSessionOperation(const std::function<OpResult()>& operation,
         else
             prompts().Message(this, Prompts::Error, result.text);
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/PageControls.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -34,65 +35,66 @@ void TForm1::BuildNetworkTab() {
     TcpPort = Named<QLineEdit>("TcpPort");
     UdpPort = Named<QLineEdit>("UdpPort");
     RtspPort = Named<QLineEdit>("RtspPort");
-    RTSP = Named<QCheckBox>("RTSP", QStringLiteral("RTSP"));
+    RTSP = Named<QCheckBox>("RTSP", NetworkPageText::tr("RTSP"));
     RefuseQuoteBreakers(HostName);
     for (QLineEdit* port : {HttpPort, TcpPort, UdpPort, RtspPort})
         PortsOnly(port);
-    AddLabelled(top, 0, 0, HostName, QStringLiteral("Name"));
+    AddLabelled(top, 0, 0, HostName, NetworkPageText::tr("Name"));
     top->addWidget(TransferPlan, 0, 2, 1, 2);
-    AddLabelled(top, 1, 0, HttpPort, QStringLiteral("HTTP port"));
-    AddLabelled(top, 1, 2, TcpPort, QStringLiteral("TCP port"));
-    AddLabelled(top, 2, 0, UdpPort, QStringLiteral("UDP port"));
-    AddLabelled(top, 2, 2, RtspPort, QStringLiteral("RTSP port"));
+    AddLabelled(top, 1, 0, HttpPort, NetworkPageText::tr("HTTP port"));
+    AddLabelled(top, 1, 2, TcpPort, NetworkPageText::tr("TCP port"));
+    AddLabelled(top, 2, 0, UdpPort, NetworkPageText::tr("UDP port"));
+    AddLabelled(top, 2, 2, RtspPort, NetworkPageText::tr("RTSP port"));
     top->addWidget(RTSP, 2, 4);
     top->setColumnStretch(1, 1);
     top->setColumnStretch(3, 1);
     page->addLayout(top);
 
-    LanGroupBox = Named<QGroupBox>("LanGroupBox", QStringLiteral(" LAN "));
+    LanGroupBox = Named<QGroupBox>("LanGroupBox", NetworkPageText::tr(" LAN "));
     auto* lan = new QGridLayout(LanGroupBox);
     IP = Named<IpEdit>("IP");
     Submask = Named<IpEdit>("Submask");
     GateWay = Named<IpEdit>("GateWay");
     DNS1 = Named<IpEdit>("DNS1");
     DNS2 = Named<IpEdit>("DNS2");
-    DHCP = Named<QCheckBox>("DHCP", QStringLiteral("DHCP"));
-    IPAdapt = Named<QCheckBox>("IPAdapt", QStringLiteral("IPAdaptive"));
-    AddLabelled(lan, 0, 0, IP, QStringLiteral("IP"));
-    lan->addWidget(Button(IPSetButton, "IPSetButton", QStringLiteral("PC IP +1")), 0, 2);
+    DHCP = Named<QCheckBox>("DHCP", NetworkPageText::tr("DHCP"));
+    IPAdapt = Named<QCheckBox>("IPAdapt", NetworkPageText::tr("IPAdaptive"));
+    AddLabelled(lan, 0, 0, IP, NetworkPageText::tr("IP"));
+    lan->addWidget(Button(IPSetButton, "IPSetButton", NetworkPageText::tr("PC IP +1")), 0, 2);
     lan->addWidget(DHCP, 0, 3);
-    AddLabelled(lan, 1, 0, Submask, QStringLiteral("Mask"));
-    lan->addWidget(Button(IPDefaultButton, "IPDefaultButton", QStringLiteral("Default settings")),
-                   1, 2);
+    AddLabelled(lan, 1, 0, Submask, NetworkPageText::tr("Mask"));
+    lan->addWidget(
+        Button(IPDefaultButton, "IPDefaultButton", NetworkPageText::tr("Default settings")), 1, 2);
     lan->addWidget(IPAdapt, 1, 3);
-    AddLabelled(lan, 2, 0, GateWay, QStringLiteral("GW"));
-    lan->addWidget(Button(CopyDNSButton, "CopyDNSButton", QStringLiteral("Copy gateway to DNS")), 2,
+    AddLabelled(lan, 2, 0, GateWay, NetworkPageText::tr("GW"));
+    lan->addWidget(
+        Button(CopyDNSButton, "CopyDNSButton", NetworkPageText::tr("Copy gateway to DNS")), 2, 2, 1,
+        2);
+    AddLabelled(lan, 3, 0, DNS1, NetworkPageText::tr("DNS1"));
+    lan->addWidget(Button(GoogleDNSButton, "GoogleDNSButton", NetworkPageText::tr("Google DNS")), 3,
                    2, 1, 2);
-    AddLabelled(lan, 3, 0, DNS1, QStringLiteral("DNS1"));
-    lan->addWidget(Button(GoogleDNSButton, "GoogleDNSButton", QStringLiteral("Google DNS")), 3, 2,
-                   1, 2);
-    AddLabelled(lan, 4, 0, DNS2, QStringLiteral("DNS2"));
+    AddLabelled(lan, 4, 0, DNS2, NetworkPageText::tr("DNS2"));
     lan->setColumnStretch(1, 1);
     page->addWidget(LanGroupBox);
 
     auto* switches = new QHBoxLayout;
-    OnlineUpgrade = Named<QCheckBox>("OnlineUpgrade", QStringLiteral("Upgrade"));
-    AutoOnlineUpgrade = Named<QCheckBox>("AutoOnlineUpgrade", QStringLiteral("Auto Upgrade"));
-    NAT = Named<QCheckBox>("NAT", QStringLiteral("NAT"));
-    PMS = Named<QCheckBox>("PMS", QStringLiteral("PMS"));
-    NTP = Named<QCheckBox>("NTP", QStringLiteral("NTP"));
+    OnlineUpgrade = Named<QCheckBox>("OnlineUpgrade", NetworkPageText::tr("Upgrade"));
+    AutoOnlineUpgrade = Named<QCheckBox>("AutoOnlineUpgrade", NetworkPageText::tr("Auto Upgrade"));
+    NAT = Named<QCheckBox>("NAT", NetworkPageText::tr("NAT"));
+    PMS = Named<QCheckBox>("PMS", NetworkPageText::tr("PMS"));
+    NTP = Named<QCheckBox>("NTP", NetworkPageText::tr("NTP"));
     for (QCheckBox* c : {OnlineUpgrade, AutoOnlineUpgrade, NAT, PMS, NTP})
         switches->addWidget(c);
     switches->addStretch(1);
     page->addLayout(switches);
 
-    WifiGroupBox = Named<QGroupBox>("WifiGroupBox", QStringLiteral(" WiFi "));
+    WifiGroupBox = Named<QGroupBox>("WifiGroupBox", NetworkPageText::tr(" WiFi "));
     auto* wifi = new QGridLayout(WifiGroupBox);
     Wifi_IP = Named<IpEdit>("Wifi_IP");
     Wifi_Submask = Named<IpEdit>("Wifi_Submask");
     Wifi_GateWay = Named<IpEdit>("Wifi_GateWay");
-    Wifi_DHCP = Named<QCheckBox>("Wifi_DHCP", QStringLiteral("DHCP"));
-    Wifi = Named<QCheckBox>("Wifi", QStringLiteral("Wifi"));
+    Wifi_DHCP = Named<QCheckBox>("Wifi_DHCP", NetworkPageText::tr("DHCP"));
+    Wifi = Named<QCheckBox>("Wifi", NetworkPageText::tr("Wifi"));
     Wifi_SSID = Named<QLineEdit>("Wifi_SSID");
     Wifi_pass = Named<QLineEdit>("Wifi_pass");
     Wifi_pass->setEchoMode(QLineEdit::Password);
@@ -100,19 +102,19 @@ void TForm1::BuildNetworkTab() {
     Wifi_Encrypt = Named<QLineEdit>("Wifi_Encrypt");
     for (QLineEdit* e : {Wifi_SSID, Wifi_pass, Wifi_Auth, Wifi_Encrypt})
         RefuseQuoteBreakers(e);
-    AddLabelled(wifi, 0, 0, Wifi_IP, QStringLiteral("IP"));
-    AddLabelled(wifi, 0, 2, Wifi_SSID, QStringLiteral("SSID name"));
-    AddLabelled(wifi, 1, 0, Wifi_Submask, QStringLiteral("Mask"));
-    AddLabelled(wifi, 1, 2, Wifi_pass, QStringLiteral("password"));
-    AddLabelled(wifi, 2, 0, Wifi_GateWay, QStringLiteral("GW"));
-    AddLabelled(wifi, 2, 2, Wifi_Auth, QStringLiteral("Auth"));
+    AddLabelled(wifi, 0, 0, Wifi_IP, NetworkPageText::tr("IP"));
+    AddLabelled(wifi, 0, 2, Wifi_SSID, NetworkPageText::tr("SSID name"));
+    AddLabelled(wifi, 1, 0, Wifi_Submask, NetworkPageText::tr("Mask"));
+    AddLabelled(wifi, 1, 2, Wifi_pass, NetworkPageText::tr("password"));
+    AddLabelled(wifi, 2, 0, Wifi_GateWay, NetworkPageText::tr("GW"));
+    AddLabelled(wifi, 2, 2, Wifi_Auth, NetworkPageText::tr("Auth"));
     auto* flags = new QHBoxLayout;
     flags->addWidget(Wifi);
     flags->addWidget(Wifi_DHCP);
-    flags->addWidget(Button(WiFiIPSetButton, "WiFiIPSetButton", QStringLiteral("PC IP +1")));
+    flags->addWidget(Button(WiFiIPSetButton, "WiFiIPSetButton", NetworkPageText::tr("PC IP +1")));
     wifi->addLayout(flags, 3, 0, 1, 2);
-    AddLabelled(wifi, 3, 2, Wifi_Encrypt, QStringLiteral("Type"));
-    wifi->addWidget(Button(WiFiScanButton, "WiFiScanButton", QStringLiteral("Scan")), 4, 3);
+    AddLabelled(wifi, 3, 2, Wifi_Encrypt, NetworkPageText::tr("Type"));
+    wifi->addWidget(Button(WiFiScanButton, "WiFiScanButton", NetworkPageText::tr("Scan")), 4, 3);
     WifiTable = BuildWifiTable();
     wifi->addWidget(WifiTable, 5, 0, 1, 4);
     wifi->setColumnStretch(1, 1);
@@ -172,7 +174,7 @@ void TForm1::ShowNetworkValues(SectionId id, const NetworkValues& v) {
         Enable({WifiTable, WiFiScanButton, WiFiIPSetButton});
         if (v.connectedViaWifi) {
             ConnectedViaWifi = true;
-            WifiGroupBox->setTitle(QStringLiteral(" WiFi connected "));
+            WifiGroupBox->setTitle(NetworkPageText::tr(" WiFi connected "));
         }
         break;
     case SectionId::NetDNS:
