@@ -121,11 +121,9 @@ void FleetWindowRun::OnResult(int index, const FleetResult& result) {
 }
 
 void FleetWindowRun::OnProgress(const FleetProgress& p) {
-    QString text = QString::number(p.reported) + QStringLiteral(" из ") + QString::number(p.total) +
-                   QStringLiteral(", ошибок: ") + QString::number(p.failures);
+    QString text = tr("%1 из %2, ошибок: %3").arg(p.reported).arg(p.total).arg(p.failures);
     if (const qint64 left = p.LeftMs(); left >= 0 && p.reported < p.total)
-        text += QStringLiteral(", осталось ") + QString::number((left + 999) / 1000) +
-                QStringLiteral(" с");
+        text += tr(", осталось %1 с").arg((left + 999) / 1000);
     m_f.SetPanelText(TForm1::Panel::Message, text);
 }
 

@@ -48,8 +48,8 @@ void FocusTrendStrip::paintEvent(QPaintEvent*) {
 }
 
 QString FocusPeakText(const FocusAssistant& a) {
-    return QStringLiteral("пик ") +
-           (a.HasValue() ? QString::number(a.Peak()) : QStringLiteral("—"));
+    return FocusAssistantBar::tr("пик %1").arg(a.HasValue() ? QString::number(a.Peak())
+                                                            : QStringLiteral("—"));
 }
 
 QString FocusShareText(const FocusAssistant& a) {
@@ -69,25 +69,24 @@ FocusAssistantBar::FocusAssistantBar(QWidget* parent) : QWidget(parent) {
     ValueLabel->setFont(bold);
     ValueLabel->setMinimumWidth(32);
     ValueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ValueLabel->setToolTip(QStringLiteral("Резкость сейчас"));
+    ValueLabel->setToolTip(tr("Резкость сейчас"));
     PeakButton = new QPushButton(this);
     PeakButton->setObjectName(QStringLiteral("FocusPeakButton"));
     PeakButton->setFlat(true);
     PeakButton->setCursor(Qt::PointingHandCursor);
-    PeakButton->setToolTip(QStringLiteral("Лучшая резкость; щелчок начинает поиск заново"));
+    PeakButton->setToolTip(tr("Лучшая резкость; щелчок начинает поиск заново"));
     ShareLabel = new QLabel(this);
     ShareLabel->setObjectName(QStringLiteral("FocusShareLabel"));
     ShareLabel->setMinimumWidth(36);
-    ShareLabel->setToolTip(QStringLiteral("Резкость сейчас в процентах от лучшей"));
+    ShareLabel->setToolTip(tr("Резкость сейчас в процентах от лучшей"));
     Trend = new FocusTrendStrip(m_assistant, this);
-    Trend->setToolTip(QStringLiteral("Резкость за последние 30 с"));
-    TooFarSign = new QLabel(QStringLiteral("◀ пик пройден"), this);
+    Trend->setToolTip(tr("Резкость за последние 30 с"));
+    TooFarSign = new QLabel(tr("◀ пик пройден"), this);
     TooFarSign->setObjectName(QStringLiteral("FocusTooFarSign"));
     TooFarSign->setFont(bold);
     TooFarSign->setStyleSheet(
         QStringLiteral("color: white; background: #d02010; padding: 0px 4px;"));
-    TooFarSign->setToolTip(
-        QStringLiteral("Резкость прошла пик и падает: поверните объектив назад"));
+    TooFarSign->setToolTip(tr("Резкость прошла пик и падает: поверните объектив назад"));
     QSizePolicy keep = TooFarSign->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     TooFarSign->setSizePolicy(keep);

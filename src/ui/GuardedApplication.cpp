@@ -2,6 +2,7 @@
 
 #include "protocol/Errors.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 
 #include <QWidget>
 
@@ -10,7 +11,7 @@ namespace {
 void Report(const QString& reason) {
     qCritical("Unhandled error in an event handler: %s", qUtf8Printable(reason));
     prompts().Message(QApplication::activeWindow(), Prompts::Error,
-                      QStringLiteral("Внутренняя ошибка программы: ") + reason);
+                      MainWindowText::tr("Внутренняя ошибка программы: %1").arg(reason));
 }
 
 } // namespace
@@ -21,7 +22,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& e) {
         Report(ErrorText(e));
     } catch (...) {
-        Report(QStringLiteral("unknown exception"));
+        Report(MainWindowText::tr("unknown exception"));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "ui/Prompts.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,6 +11,10 @@
 #include <QUrl>
 
 namespace {
+
+class PromptText {
+    Q_DECLARE_TR_FUNCTIONS(Prompts)
+};
 
 QMessageBox::Icon IconOf(Prompts::Kind kind) {
     switch (kind) {
@@ -30,11 +35,11 @@ QString CaptionOf(Prompts::Kind kind, const QString& caption) {
         return caption;
     switch (kind) {
     case Prompts::Information:
-        return QStringLiteral("Information");
+        return PromptText::tr("Information");
     case Prompts::Warning:
-        return QStringLiteral("Warning");
+        return PromptText::tr("Warning");
     case Prompts::Error:
-        return QStringLiteral("Error");
+        return PromptText::tr("Error");
     case Prompts::Confirmation:
         // A question carries the caption its caller gives it, an empty one too.
         return QString();
@@ -111,6 +116,10 @@ public:
 Prompts* g_installed = nullptr;
 
 } // namespace
+
+QStringList OkCancel() {
+    return {PromptText::tr("OK"), PromptText::tr("Cancel")};
+}
 
 Prompts& prompts() {
     static RealPrompts real;

@@ -36,6 +36,9 @@ public:
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
 };
 
+// The "OK" and "Cancel" buttons of a question, in the window's language.
+QStringList OkCancel();
+
 // The prompts in use: the real ones unless a test installed others.
 Prompts& prompts();
 // Installs `p` (not owned); nullptr restores the real prompts.

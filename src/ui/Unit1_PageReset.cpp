@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -68,10 +69,10 @@ void TForm1::SetDefault(PageReset what) {
     const bool all = what == PageReset::All;
 
     if (all) {
-        WifiGroupBox->setTitle(QStringLiteral(" WiFi "));
-        SetPanelText(Panel::Connection, QStringLiteral("Отключен"));
+        WifiGroupBox->setTitle(NetworkPageText::tr(" WiFi "));
+        SetPanelText(Panel::Connection, SessionText::tr("Отключен"));
         SetPanelText(Panel::SessionId, QString::fromLatin1(Packet::NoSession));
-        SetPanelText(Panel::Telnet, QStringLiteral("Telnet:"));
+        SetPanelText(Panel::Telnet, MainWindowText::tr("Telnet:"));
         LogStatusBar(QString());
         StartIP->clear();
         Disable({WebSnapButton, GetSnapButton, RtspPlayButton, SaveParamButton, RebootButton,
@@ -86,7 +87,7 @@ void TForm1::SetDefault(PageReset what) {
         Empty({ChannelNum, DeviceType, Aging, CloudID, HardWare, SoftWareVersion, BuildTime});
         Empty({TimeZone, DateFormat, DateSeparator, TimeFormat, VideoFormat, Language, AutoReboot,
                AutoRebootTime});
-        TelnetEnButton->setText(QStringLiteral("Включить Telnet"));
+        TelnetEnButton->setText(SystemPageText::tr("Включить Telnet"));
         Disable({LocalUpgradeButton, OnlineUpgradeButton, DownloadOPLogButton, DeleteOPLogButton,
                  DownloadSettingsButton, UploadSettingsButton, SetCurrentTimeButton, TelnetEnButton,
                  Uart0EnButton, Uart1EnButton, ResetSettingsButton, DVRChannel, DumpButton,

@@ -8,6 +8,7 @@
 #include "session/DeviceSession.h"
 #include "ui/DeviceGrid.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ void TForm1::TCP_UpdatePages() {
         if (page != PageKind::Other)
             LoadPageSections(page, *Session, SessionDevice(), ChannelIndex(), *this);
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"),
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"),
                     QStringLiteral("Yes"));
         PageControl1->repaint();
         return;
@@ -159,9 +160,9 @@ void TForm1::SaveParamButtonClick() {
             LogStatusBar(network.notice);
         if (IsSuccess(result.outcome.R)) {
             if (!result.sessionEnded)
-                LogStatusBar(QStringLiteral("Настройки успешно сохранены"));
+                LogStatusBar(MainWindowText::tr("Настройки успешно сохранены"));
         } else if (IsRet(result.outcome.R, Ret::NeedsReboot)) {
-            RebootDevice(QStringLiteral("Требуется перезагрузить устройство"));
+            RebootDevice(MaintenanceText::tr("Требуется перезагрузить устройство"));
         } else if (!result.outcome.R.isEmpty()) {
             prompts().Message(this, Prompts::Error,
                               RefusalText(result.outcome.R) + QStringLiteral("\r\n") +
@@ -170,9 +171,9 @@ void TForm1::SaveParamButtonClick() {
         }
     } catch (const InputError& e) {
         // Nothing was sent: the session and what the page shows stay as they are.
-        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionStays, SessionText::tr("Ошибка обмена"));
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
     NormalCursor();
 }
@@ -180,7 +181,7 @@ void TForm1::SaveParamButtonClick() {
 void TForm1::UdpNetworkSave() {
     if (ActiveIndex < 0 || ActiveIndex >= TableStrings->Count())
         return;
-    LogStatusBar(QStringLiteral("Настройка сети по UDP..."));
+    LogStatusBar(NetworkPageText::tr("Настройка сети по UDP..."));
     try {
         const int selected = SelectInterfaces->currentIndex();
         const QString pcMac = selected >= 0 && selected < InterfaceLists.size()
@@ -192,7 +193,7 @@ void TForm1::UdpNetworkSave() {
         const QString ret = save.ret.value_or(QString());
         if (!save.ret) {
             NormalCursor();
-            prompts().Message(this, Prompts::Error, QStringLiteral("UDP ответ не получен"));
+            prompts().Message(this, Prompts::Error, NetworkPageText::tr("UDP ответ не получен"));
             LogStatusBar(QString());
         }
         if (!ret.isEmpty() && !IsSuccess(ret)) {
@@ -200,7 +201,7 @@ void TForm1::UdpNetworkSave() {
             prompts().Message(this, Prompts::Error, RefusalText(ret));
             LogStatusBar(QString());
         } else if (IsSuccess(ret)) {
-            LogStatusBar(QStringLiteral("Настройки успешно сохранены"));
+            LogStatusBar(MainWindowText::tr("Настройки успешно сохранены"));
             TableStrings->SetText(ActiveIndex, save.entryText);
             const DeviceRow row = RowOfText(save.entryText);
             SetTableRow(ActiveIndex + 1, {row.ip, row.port, CellText(4, ActiveIndex + 1),
@@ -211,7 +212,7 @@ void TForm1::UdpNetworkSave() {
         ShowFailure(e, FailureEffect::SessionStays);
         LogStatusBar(QString());
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionStays, SessionText::tr("Ошибка обмена"));
         LogStatusBar(QString());
     }
     UDP_UpdatePages();

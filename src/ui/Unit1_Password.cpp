@@ -12,15 +12,10 @@
 #include "ui/BulkRun.h"
 #include "ui/FleetWindowRun.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QLineEdit>
-
-namespace {
-
-const QStringList OkCancel = {QStringLiteral("OK"), QStringLiteral("Cancel")};
-
-} // namespace
 
 void TForm1::UserDblClick() {
     User->clear();
@@ -45,7 +40,7 @@ void TForm1::ChangePassButtonClick() {
 
 void TForm1::ChangePasswordSingle() {
     if (PasswordHash(Password->text()) == PasswordHash(NewPassword->text())) {
-        prompts().Message(this, Prompts::Warning, QStringLiteral("Пароли одинаковые"));
+        prompts().Message(this, Prompts::Warning, MaintenanceText::tr("Пароли одинаковые"));
         return;
     }
     RunSessionOperation([this] {
@@ -60,19 +55,18 @@ void TForm1::ChangePasswordBulk() {
     const bool resuming = FleetResumeArmed(QStringLiteral("passwd"));
     const QList<int> rows = resuming ? ResumeRows() : TableStrings->CheckedRows();
     if (rows.isEmpty()) {
-        prompts().Message(this, Prompts::Warning, QStringLiteral("Устройство не выбрано"));
+        prompts().Message(this, Prompts::Warning, FleetText::tr("Устройство не выбрано"));
         return;
     }
     if (PasswordHash(Password->text()) == PasswordHash(NewPassword->text())) {
-        prompts().Message(this, Prompts::Warning, QStringLiteral("Пароли одинаковые"));
+        prompts().Message(this, Prompts::Warning, MaintenanceText::tr("Пароли одинаковые"));
         return;
     }
     if (prompts().Question(this, Prompts::Confirmation,
-                           (resuming ? QStringLiteral("Продолжить смену пароля: устройств ")
-                                     : QStringLiteral("Сменить пароль ")) +
-                               QString::number(rows.size()) +
-                               (resuming ? QStringLiteral("?") : QStringLiteral(" устройств?")),
-                           OkCancel) != 0)
+                           (resuming ? FleetText::tr("Продолжить смену пароля: устройств %1?")
+                                     : FleetText::tr("Сменить пароль %1 устройств?"))
+                               .arg(rows.size()),
+                           OkCancel()) != 0)
         return;
 
     DeviceLogin login{User->text(), Password->text()};
@@ -94,7 +88,7 @@ void TForm1::ChangePasswordBulk() {
         } catch (const ConversionError& e) {
             const DeviceRow cells = TableStrings->Cells(row);
             {
-                BulkRun run(*this, QStringLiteral("Смена пароля"), int(rows.size()));
+                BulkRun run(*this, FleetText::tr("Смена пароля"), int(rows.size()));
                 run.Result(row, cells.ip + u':' + cells.port, FailedOutcome(e.message()));
             }
             ShowFailure(e, FailureEffect::SessionStays);
@@ -120,17 +114,17 @@ void TForm1::ChangePasswordBulk() {
         const QString caption = targets[i].Text();
         if (r.outcome == FleetOutcome::LoginRefused)
             return prompts().Question(this, Prompts::Error,
-                                      r.text + QStringLiteral(", продолжить?"), OkCancel,
+                                      FleetText::tr("%1, продолжить?").arg(r.text), OkCancel(),
                                       caption) == 0;
         if (r.outcome == FleetOutcome::NoAnswer)
             return prompts().Question(this, Prompts::Error,
-                                      QStringLiteral("Устройство не отвечает, продолжить дальше?"),
-                                      OkCancel, caption) == 0;
+                                      FleetText::tr("Устройство не отвечает, продолжить дальше?"),
+                                      OkCancel(), caption) == 0;
         return true;
     };
     hooks.summary = [summary](const FleetSummary&) { return summary->PasswordText(); };
     auto* run =
-        new FleetWindowRun(*this, QStringLiteral("Смена пароля"), rows, targets,
+        new FleetWindowRun(*this, FleetText::tr("Смена пароля"), rows, targets,
                            PasswordOperation(NewPassword->text()), policy, login, std::move(hooks));
     JournalFleetRun(*run, {});
     run->Start();

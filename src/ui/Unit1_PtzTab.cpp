@@ -2,6 +2,7 @@
 
 #include "events/Ptz.h"
 #include "session/DeviceSession.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -72,15 +73,15 @@ void TForm1::BuildPtzTab() {
         {QStringLiteral("PTZ_DirectionLeftDown"), ArrowPicture(225)},
         {QStringLiteral("PTZ_DirectionLeft"), ArrowPicture(270)},
         {QStringLiteral("PTZ_DirectionLeftUp"), ArrowPicture(315)},
-        {QStringLiteral("PTZ_Menu"), SignPicture(QStringLiteral("OK"))},
+        {QStringLiteral("PTZ_Menu"), SignPicture(PtzPageText::tr("OK"))},
         {QStringLiteral("PTZ_ZoomTile"), SignPicture(QStringLiteral("+"))},
         {QStringLiteral("PTZ_ZoomWide"), SignPicture(QStringLiteral("−"))},
         {QStringLiteral("PTZ_FocusFar"), SignPicture(QStringLiteral("+"))},
         {QStringLiteral("PTZ_FocusNear"), SignPicture(QStringLiteral("−"))},
         {QStringLiteral("PTZ_IrisLarge"), SignPicture(QStringLiteral("+"))},
         {QStringLiteral("PTZ_IrisSmall"), SignPicture(QStringLiteral("−"))},
-        {QStringLiteral("PTZ_AutoPanOn"), SignPicture(QStringLiteral("ON"))},
-        {QStringLiteral("PTZ_AutoPanOff"), SignPicture(QStringLiteral("OFF"))},
+        {QStringLiteral("PTZ_AutoPanOn"), SignPicture(PtzPageText::tr("ON"))},
+        {QStringLiteral("PTZ_AutoPanOff"), SignPicture(PtzPageText::tr("OFF"))},
     };
     QPushButton** const buttons[] = {
         &PTZ_DirectionUp,       &PTZ_DirectionDown,      &PTZ_DirectionLeft,
@@ -119,13 +120,13 @@ void TForm1::BuildPtzTab() {
     auto* lens = new QGridLayout;
     lens->setSpacing(4);
     const std::pair<const char*, std::pair<QPushButton*, QPushButton*>> rows[] = {
-        {"Zoom", {PTZ_ZoomTile, PTZ_ZoomWide}},
-        {"Focusing", {PTZ_FocusFar, PTZ_FocusNear}},
-        {"Aperture", {PTZ_IrisLarge, PTZ_IrisSmall}},
-        {"Panorama", {PTZ_AutoPanOn, PTZ_AutoPanOff}}};
+        {QT_TRANSLATE_NOOP("PtzPage", "Zoom"), {PTZ_ZoomTile, PTZ_ZoomWide}},
+        {QT_TRANSLATE_NOOP("PtzPage", "Focusing"), {PTZ_FocusFar, PTZ_FocusNear}},
+        {QT_TRANSLATE_NOOP("PtzPage", "Aperture"), {PTZ_IrisLarge, PTZ_IrisSmall}},
+        {QT_TRANSLATE_NOOP("PtzPage", "Panorama"), {PTZ_AutoPanOn, PTZ_AutoPanOff}}};
     int r = 0;
     for (const auto& [caption, buttons] : rows) {
-        auto* label = new QLabel(QString::fromLatin1(caption));
+        auto* label = new QLabel(PtzPageText::tr(caption));
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(70);
         lens->addWidget(buttons.first, r, 0);
@@ -138,9 +139,9 @@ void TForm1::BuildPtzTab() {
     page->addLayout(top);
     page->addSpacing(12);
 
-    ReversPTZ = Named<QCheckBox>("ReversPTZ", QStringLiteral("Reverse directions"));
+    ReversPTZ = Named<QCheckBox>("ReversPTZ", PtzPageText::tr("Reverse directions"));
     page->addWidget(ReversPTZ);
-    StepLabel = Named<QLabel>("StepLabel", QStringLiteral("Step: 5"));
+    StepLabel = Named<QLabel>("StepLabel", PtzPageText::tr("Step: %1").arg(5));
     PTZStepTrackBar = Named<QSlider>("PTZStepTrackBar", Qt::Horizontal);
     PTZStepTrackBar->setRange(1, 10);
     PTZStepTrackBar->setValue(5);
@@ -189,7 +190,7 @@ void TForm1::PTZDown(QPushButton* button) {
     } catch (const std::exception& e) {
         if (press == m_ptzPresses)
             m_ptzHold.reset();
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
         return;
     }
     // A later press, or the session's end, has taken the hold over meanwhile.
@@ -215,7 +216,7 @@ void TForm1::SendPtzStop() {
         const QString ret = SendPtz(*Session, hold->command, hold->channel, hold->step, false);
         LogStatusBar(PtzResultText(hold->command, ret));
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/BulkRun.h"
 #include "ui/FleetWindowRun.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ void TForm1::AutorenumButtonClick() {
     if (BulkRunning())
         return;
     if (SessionOpen()) {
-        prompts().Message(this, Prompts::Warning, QStringLiteral("Возможно только в режиме UDP"));
+        prompts().Message(this, Prompts::Warning, FleetText::tr("Возможно только в режиме UDP"));
         return;
     }
     // The search holds the same port and fills the list anew when it ends.
@@ -38,7 +39,7 @@ void TForm1::AutorenumButtonClick() {
     for (int row : rows)
         skipped += !reachable(row);
     if (IP->text().isEmpty() || rows.isEmpty()) {
-        prompts().Message(this, Prompts::Warning, QStringLiteral("Устройство не выбрано"));
+        prompts().Message(this, Prompts::Warning, FleetText::tr("Устройство не выбрано"));
         return;
     }
     Renumber::Plan p;
@@ -53,8 +54,8 @@ void TForm1::AutorenumButtonClick() {
         prompts().Message(this, Prompts::Warning, refusal);
         return;
     }
-    if (prompts().Question(this, Prompts::Confirmation, Renumber::Question(p),
-                           {QStringLiteral("OK"), QStringLiteral("Cancel")}, IP->text()) != 0)
+    if (prompts().Question(this, Prompts::Confirmation, Renumber::Question(p), OkCancel(),
+                           IP->text()) != 0)
         return;
 
     const int selected = SelectInterfaces->currentIndex();
@@ -76,7 +77,7 @@ void TForm1::AutorenumButtonClick() {
                                    cells.name};
         } catch (const ConversionError& e) {
             {
-                BulkRun run(*this, QStringLiteral("Автонумерация"), int(rows.size()));
+                BulkRun run(*this, FleetText::tr("Автонумерация"), int(rows.size()));
                 run.Result(row, cells.ip + u':' + cells.port, FailedOutcome(e.message()));
             }
             ShowFailure(e, FailureEffect::SessionStays);
@@ -111,9 +112,9 @@ void TForm1::AutorenumButtonClick() {
             return true;
         }
         if (r.outcome == FleetOutcome::Refused || r.outcome == FleetOutcome::LoginRefused)
-            return prompts().Question(
-                       this, Prompts::Error, r.text + QStringLiteral(", продолжить?"),
-                       {QStringLiteral("OK"), QStringLiteral("Cancel")}, targets[i].host) == 0;
+            return prompts().Question(this, Prompts::Error,
+                                      FleetText::tr("%1, продолжить?").arg(r.text), OkCancel(),
+                                      targets[i].host) == 0;
         return true;
     };
     hooks.summary = [summary](const FleetSummary&) { return summary->RenumberText(); };
@@ -124,7 +125,7 @@ void TForm1::AutorenumButtonClick() {
     auto operation = std::make_shared<RenumberOperation>(p, entries, pcMac, localAddress);
     if (resuming)
         operation->ResumeAfter(m_fleetResume->devices);
-    auto* run = new FleetWindowRun(*this, QStringLiteral("Автонумерация"), rows, targets,
+    auto* run = new FleetWindowRun(*this, FleetText::tr("Автонумерация"), rows, targets,
                                    std::move(operation), policy,
                                    DeviceLogin{User->text(), Password->text()}, std::move(hooks));
     JournalFleetRun(*run, {{QStringLiteral("start"), StartIP->text()},

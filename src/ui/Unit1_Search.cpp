@@ -6,6 +6,7 @@
 #include "protocol/Errors.h"
 #include "ui/DeviceGrid.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -20,27 +21,27 @@ namespace {
 QStringList ReportLines(const SearchReport& r) {
     QStringList lines;
     for (const SearchReport::Adapter& a : r.adapters)
-        lines << QStringLiteral("Поиск: широковещательный запрос с %1%2%3")
+        lines << DeviceListText::tr("Поиск: широковещательный запрос с %1%2%3")
                      .arg(a.name,
                           a.address.isEmpty() || a.name.contains(a.address)
                               ? QString()
                               : QStringLiteral(" (") + a.address + u')',
-                          a.failure.isEmpty() ? QString()
-                                              : QStringLiteral(" - не отправлен: ") + a.failure);
+                          a.failure.isEmpty()
+                              ? QString()
+                              : DeviceListText::tr(" - не отправлен: %1").arg(a.failure));
     if (!r.ranges.isEmpty())
-        lines << QStringLiteral("Поиск: диапазоны %1 (адресов: %2)")
-                     .arg(r.ranges)
-                     .arg(r.rangeAddresses);
-    lines << QStringLiteral("Поиск: отправлено запросов %1 (%2 широковещательных, %3 по "
-                            "диапазонам)")
+        lines << DeviceListText::tr("Поиск: диапазоны %1 (адресов: %2)")
+                     .arg(r.ranges, QString::number(r.rangeAddresses));
+    lines << DeviceListText::tr("Поиск: отправлено запросов %1 (%2 широковещательных, %3 по "
+                                "диапазонам)")
                  .arg(r.broadcastRequests + r.rangeRequests)
                  .arg(r.broadcastRequests)
                  .arg(r.rangeRequests);
-    lines << QStringLiteral("Поиск: принято датаграмм %1, найдено устройств %2")
+    lines << DeviceListText::tr("Поиск: принято датаграмм %1, найдено устройств %2")
                  .arg(r.datagramsHeard)
                  .arg(r.found);
-    lines << QStringLiteral("Поиск: пропущено датаграмм: коротких %1, не ответов на поиск %2, "
-                            "повторных %3, сверх списка %4")
+    lines << DeviceListText::tr("Поиск: пропущено датаграмм: коротких %1, не ответов на поиск %2, "
+                                "повторных %3, сверх списка %4")
                  .arg(r.tooShort)
                  .arg(r.notReply)
                  .arg(r.duplicate)
@@ -54,7 +55,7 @@ void TForm1::ScanButtonClick() {
     if (Search->Sending() || SessionOpen())
         return;
     SetDefault(PageReset::All);
-    LogStatusBar(QStringLiteral("Поиск устройств..."));
+    LogStatusBar(DeviceListText::tr("Поиск устройств..."));
     TableStrings->Clear();
     Search->Reset();
     ActiveIndex = 0;
@@ -114,13 +115,12 @@ void TForm1::IdUDPServerUDPRead(const QByteArray& data, const QHostAddress& from
 void TForm1::SearchFound(int count) {
     // Painted with the window's next update: a burst of replies does not repaint the status
     // bar once for each.
-    SetPanelText(PanelCount() - 1,
-                 QStringLiteral("Поиск устройств... найдено: ") + QString::number(count));
+    SetPanelText(PanelCount() - 1, DeviceListText::tr("Поиск устройств... найдено: %1").arg(count));
 }
 
 void TForm1::SearchListFull() {
-    LogStatusBar(QStringLiteral("Поиск устройств... найдено: ") +
-                 QString::number(Search->Found().size()) + QStringLiteral(" (список заполнен)"));
+    LogStatusBar(DeviceListText::tr("Поиск устройств... найдено: %1 (список заполнен)")
+                     .arg(Search->Found().size()));
 }
 
 void TForm1::TimerUDPTimer() {
@@ -139,8 +139,9 @@ void TForm1::SearchEnded() {
     for (const QString& line : ReportLines(Search->Report()))
         LogMemo1->appendPlainText(line);
     if (Search->ListFull())
-        prompts().Message(this, Prompts::Warning,
-                          QStringLiteral("Ответили больше %1 устройств: в список внесены первые "
-                                         "%1, ответы остальных пропущены.")
-                              .arg(UdpSearch::MaxDevices));
+        prompts().Message(
+            this, Prompts::Warning,
+            DeviceListText::tr("Ответили больше %1 устройств: в список внесены первые "
+                               "%1, ответы остальных пропущены.")
+                .arg(UdpSearch::MaxDevices));
 }

@@ -12,6 +12,7 @@
 #include "ui/DeviceGrid.h"
 #include "ui/Prompts.h"
 #include "ui/SessionControls.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ bool TForm1::MayEndWhileUpdating(const QString& question) {
         return true;
     const bool end =
         prompts().Question(this, Prompts::Warning, question,
-                           {QStringLiteral("Yes"), QStringLiteral("No")}, SessionCaption()) == 0;
+                           {SessionText::tr("Yes"), SessionText::tr("No")}, SessionCaption()) == 0;
     // The transfer then ends quietly: the user chose to end it.
     m_transferAbandoned = m_transferAbandoned || end;
     return end;
@@ -56,7 +57,8 @@ void TForm1::TableDblClick() {
     if (TableStrings->IsEmpty() || BulkRunning())
         return;
     if (SessionOpen()) {
-        if (!MayEndWhileUpdating(QStringLiteral("Устройство обновляется,\rвсе равно отключиться?")))
+        if (!MayEndWhileUpdating(
+                SessionText::tr("Устройство обновляется,\rвсе равно отключиться?")))
             return;
         Session->Disconnect();
         return;
@@ -82,7 +84,7 @@ void TForm1::TableDblClick() {
     }
     if (matches != 1) {
         prompts().Message(this, Prompts::Warning,
-                          QStringLiteral("Подключение невозможно, адрес или порт повторяется"));
+                          SessionText::tr("Подключение невозможно, адрес или порт повторяется"));
         return;
     }
 
@@ -96,7 +98,7 @@ void TForm1::TableDblClick() {
         const QString bad =
             !connectOk ? EditTCP_ConnectTimeout->text() : EditTCP_ReadTimeout->text();
         prompts().Message(this, Prompts::Error,
-                          QStringLiteral("'%1' is not a valid integer value").arg(bad));
+                          MainWindowText::tr("'%1' is not a valid integer value").arg(bad));
         return;
     }
 
@@ -108,7 +110,7 @@ void TForm1::TableDblClick() {
         // fails, that is the likely reason.
         const bool elsewhere = TableStrings->OutsideLocalSubnets(ActiveIndex);
         ShowFailure(e, FailureEffect::SessionEnds,
-                    QStringLiteral("Нет подключения!") +
+                    SessionText::tr("Нет подключения!") +
                         (elsewhere ? QStringLiteral("\r\n") + DeviceListModel::OutsideSubnetsText()
                                    : QString()));
         return;
@@ -162,6 +164,7 @@ void TForm1::SessionLoggedIn(const DeviceIdentity& id) {
     {
         const QSignalBlocker block(StreamType);
         StreamType->clear();
+        // The stream names go to the device as they are: never translated.
         StreamType->addItems({QStringLiteral("Main"), QStringLiteral("Extra1")});
         StreamType->setCurrentIndex(0);
         StreamType->setEnabled(true);
@@ -218,7 +221,7 @@ void TForm1::IdTCPClientConnected() {
         if (CheckStartVideoOnConnect->isChecked() && !VideoThread)
             StartVideoTask();
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }
 
@@ -243,10 +246,10 @@ void TForm1::TimerKeepAliveTimer() {
     try {
         if (!IsSuccess(Session->KeepAlive())) {
             Session->Disconnect();
-            prompts().Message(this, Prompts::Error, QStringLiteral("Соединение отсутствует!"));
+            prompts().Message(this, Prompts::Error, SessionText::tr("Соединение отсутствует!"));
         }
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена!"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена!"));
     }
 }
 
@@ -259,7 +262,7 @@ bool TForm1::FormCloseQuery() {
     if (!SessionOpen())
         return true;
     if (!MayEndWhileUpdating(
-            QStringLiteral("Устройство обновляется,\rвсе равно закрыть программу?")))
+            SessionText::tr("Устройство обновляется,\rвсе равно закрыть программу?")))
         return false;
     Session->Disconnect();
     NormalCursor();
@@ -288,9 +291,9 @@ void TForm1::StartTelnetProbe(const QString& host) {
     probe->Port = 23;
     probe->ConnectTimeout = 2000;
     connect(probe, &TelnetTSyncThread::Reported, this, [this](bool open, const QString& answer) {
-        SetPanelText(Panel::Telnet, QStringLiteral("Telnet: ") + answer);
-        TelnetEnButton->setText(open ? QStringLiteral("Отключить Telnet")
-                                     : QStringLiteral("Включить Telnet"));
+        SetPanelText(Panel::Telnet, MainWindowText::tr("Telnet: %1").arg(answer));
+        TelnetEnButton->setText(open ? SystemPageText::tr("Отключить Telnet")
+                                     : SystemPageText::tr("Включить Telnet"));
     });
     probe->start(QThread::LowPriority);
 }

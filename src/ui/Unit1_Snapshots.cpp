@@ -11,6 +11,7 @@
 #include "protocol/RetText.h"
 #include "session/DeviceSession.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -26,10 +27,10 @@ bool TForm1::SnapSizeStep() {
         if (!IsSuccess(*ret))
             prompts().Message(this, Prompts::Error, RefusalText(*ret));
         else
-            LogStatusBar(QStringLiteral("Настройки успешно сохранены"));
+            LogStatusBar(MainWindowText::tr("Настройки успешно сохранены"));
         return true;
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
         return false;
     }
 }
@@ -55,14 +56,14 @@ void TForm1::GetSnapButtonClick() {
         path = DatedFileName(true, QStringLiteral("jpg"), HardWare->text(), CloudID->text());
         WriteFileAtomically(path, shot.jpeg);
     } catch (const FileError& e) {
-        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Не удалось записать файл"));
+        ShowFailure(e, FailureEffect::SessionStays, MainWindowText::tr("Не удалось записать файл"));
         return;
     } catch (const std::exception& e) {
         // A broken exchange, or a refusal whose "Ret" is no number.
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
         return;
     }
-    LogStatusBar(QStringLiteral("Файл снимка: ") + QFileInfo(path).fileName());
+    LogStatusBar(VideoText::tr("Файл снимка: %1").arg(QFileInfo(path).fileName()));
     prompts().OpenWithDefault(path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "pages/PageValues.h"
 #include "ui/PageControls.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -34,7 +35,7 @@ void TForm1::BuildSystemTab() {
     auto* page = new QVBoxLayout(TabSheet1);
     page->setContentsMargins(8, 8, 8, 8);
 
-    auto* identity = Named<QGroupBox>("IdentityGroupBox", QStringLiteral(" Device "));
+    auto* identity = Named<QGroupBox>("IdentityGroupBox", SystemPageText::tr(" Device "));
     auto* id = new QGridLayout(identity);
     HardWare = Identity("HardWare");
     CloudID = Identity("CloudID");
@@ -47,18 +48,19 @@ void TForm1::BuildSystemTab() {
         id->addWidget(CaptionFor(w, caption), row, 0);
         id->addWidget(w, row, 1, 1, 3);
     };
-    wide(0, HardWare, QStringLiteral("Platform"));
-    wide(1, CloudID, QStringLiteral("Cloud ID"));
-    wide(2, SoftWareVersion, QStringLiteral("System version"));
-    wide(3, BuildTime, QStringLiteral("Build date"));
-    AddLabelled(id, 4, 0, DeviceType, QStringLiteral("Type"));
-    AddLabelled(id, 4, 2, ChannelNum, QStringLiteral("Channels"));
-    wide(5, Aging, QStringLiteral("On the go"));
+    wide(0, HardWare, SystemPageText::tr("Platform"));
+    wide(1, CloudID, SystemPageText::tr("Cloud ID"));
+    wide(2, SoftWareVersion, SystemPageText::tr("System version"));
+    wide(3, BuildTime, SystemPageText::tr("Build date"));
+    AddLabelled(id, 4, 0, DeviceType, SystemPageText::tr("Type"));
+    AddLabelled(id, 4, 2, ChannelNum, SystemPageText::tr("Channels"));
+    wide(5, Aging, SystemPageText::tr("On the go"));
     id->setColumnStretch(1, 1);
     page->addWidget(identity);
 
-    auto* settings = Named<QGroupBox>("SettingsGroupBox", QStringLiteral(" Settings "));
+    auto* settings = Named<QGroupBox>("SettingsGroupBox", SystemPageText::tr(" Settings "));
     auto* set = new QGridLayout(settings);
+    // The items are the values the device reads and writes as they are: never translated.
     DateFormat = PickList("DateFormat", {"YYMMDD", "MMDDYY", "DDMMYY"});
     DateSeparator = PickList("DateSeparator", {".", "-", "/"});
     TimeFormat = PickList("TimeFormat", {"12", "24"});
@@ -68,13 +70,13 @@ void TForm1::BuildSystemTab() {
     AutoReboot = PickList("AutoReboot", {"Never", "Everyday", "Sunday", "Monday", "Tuesday",
                                          "Wednesday", "Thursday", "Friday", "Saturday"});
     AutoRebootTime = PickList("AutoRebootTime", Hours());
-    AddLabelled(set, 0, 0, DateFormat, QStringLiteral("Date format"));
-    AddLabelled(set, 0, 2, DateSeparator, QStringLiteral("Separator"));
-    AddLabelled(set, 1, 0, TimeZone, QStringLiteral("Timezone"));
-    AddLabelled(set, 1, 2, TimeFormat, QStringLiteral("Format"));
-    AddLabelled(set, 2, 0, VideoFormat, QStringLiteral("TV standard"));
-    AddLabelled(set, 2, 2, Language, QStringLiteral("Language"));
-    AddLabelled(set, 3, 0, AutoReboot, QStringLiteral("Period and reboot time"));
+    AddLabelled(set, 0, 0, DateFormat, SystemPageText::tr("Date format"));
+    AddLabelled(set, 0, 2, DateSeparator, SystemPageText::tr("Separator"));
+    AddLabelled(set, 1, 0, TimeZone, SystemPageText::tr("Timezone"));
+    AddLabelled(set, 1, 2, TimeFormat, SystemPageText::tr("Format"));
+    AddLabelled(set, 2, 0, VideoFormat, SystemPageText::tr("TV standard"));
+    AddLabelled(set, 2, 2, Language, SystemPageText::tr("Language"));
+    AddLabelled(set, 3, 0, AutoReboot, SystemPageText::tr("Period and reboot time"));
     set->addWidget(AutoRebootTime, 3, 2, 1, 2);
     set->setColumnStretch(1, 1);
     set->setColumnStretch(3, 1);
@@ -85,40 +87,46 @@ void TForm1::BuildSystemTab() {
         return b = PushButton(name, caption);
     };
     actions->addWidget(button(DownloadSettingsButton, "DownloadSettingsButton",
-                              QStringLiteral("Download settings")),
+                              SystemPageText::tr("Download settings")),
                        0, 0);
     actions->addWidget(
-        button(UploadSettingsButton, "UploadSettingsButton", QStringLiteral("Upload settings")), 0,
-        1);
+        button(UploadSettingsButton, "UploadSettingsButton", SystemPageText::tr("Upload settings")),
+        0, 1);
     actions->addWidget(
-        button(DownloadOPLogButton, "DownloadOPLogButton", QStringLiteral("Download Log")), 1, 0);
-    actions->addWidget(button(DeleteOPLogButton, "DeleteOPLogButton", QStringLiteral("Delete Log")),
-                       1, 1);
+        button(DownloadOPLogButton, "DownloadOPLogButton", SystemPageText::tr("Download Log")), 1,
+        0);
     actions->addWidget(
-        button(ResetSettingsButton, "ResetSettingsButton", QStringLiteral("Reset Settings")), 2, 0);
-    actions->addWidget(button(RebootButton, "RebootButton", QStringLiteral("Reboot device")), 2, 1);
+        button(DeleteOPLogButton, "DeleteOPLogButton", SystemPageText::tr("Delete Log")), 1, 1);
+    actions->addWidget(
+        button(ResetSettingsButton, "ResetSettingsButton", SystemPageText::tr("Reset Settings")), 2,
+        0);
+    actions->addWidget(button(RebootButton, "RebootButton", SystemPageText::tr("Reboot device")), 2,
+                       1);
     actions->addWidget(button(SetCurrentTimeButton, "SetCurrentTimeButton",
-                              QStringLiteral("Set current computer time")),
+                              SystemPageText::tr("Set current computer time")),
                        3, 0, 1, 2);
     actions->addWidget(
-        button(OnlineUpgradeButton, "OnlineUpgradeButton", QStringLiteral("Online upgrade")), 4, 0);
+        button(OnlineUpgradeButton, "OnlineUpgradeButton", SystemPageText::tr("Online upgrade")), 4,
+        0);
     actions->addWidget(
-        button(LocalUpgradeButton, "LocalUpgradeButton", QStringLiteral("Upgrade from file")), 4,
-        1);
+        button(LocalUpgradeButton, "LocalUpgradeButton", SystemPageText::tr("Upgrade from file")),
+        4, 1);
     actions->addWidget(
-        button(DVRChannel, "DVRChannel", QStringLiteral("Setting up digital channels")), 5, 0, 1,
-        2);
+        button(DVRChannel, "DVRChannel", SystemPageText::tr("Setting up digital channels")), 5, 0,
+        1, 2);
     // Service functions this build does not offer; hidden at start-up.
-    actions->addWidget(button(TelnetEnButton, "TelnetEnButton", QStringLiteral("Enable Telnet")), 6,
-                       0);
-    actions->addWidget(button(Uart0EnButton, "Uart0EnButton", QStringLiteral("Enable UART0")), 6,
+    actions->addWidget(
+        button(TelnetEnButton, "TelnetEnButton", SystemPageText::tr("Enable Telnet")), 6, 0);
+    actions->addWidget(button(Uart0EnButton, "Uart0EnButton", SystemPageText::tr("Enable UART0")),
+                       6, 1);
+    actions->addWidget(button(Uart1EnButton, "Uart1EnButton", SystemPageText::tr("Enable UART1")),
+                       7, 0);
+    actions->addWidget(button(DumpButton, "DumpButton", SystemPageText::tr("Make a Flash copy")), 7,
                        1);
-    actions->addWidget(button(Uart1EnButton, "Uart1EnButton", QStringLiteral("Enable UART1")), 7,
-                       0);
-    actions->addWidget(button(DumpButton, "DumpButton", QStringLiteral("Make a Flash copy")), 7, 1);
-    DumpPart = Named<QCheckBox>("DumpPart", QStringLiteral("+ copy by partitions"));
+    DumpPart = Named<QCheckBox>("DumpPart", SystemPageText::tr("+ copy by partitions"));
     actions->addWidget(DumpPart, 8, 0);
-    actions->addWidget(button(ClearMtdButton, "ClearMtdButton", QStringLiteral("Clear mtd")), 8, 1);
+    actions->addWidget(button(ClearMtdButton, "ClearMtdButton", SystemPageText::tr("Clear mtd")), 8,
+                       1);
     page->addLayout(actions);
     page->addStretch(1);
 }

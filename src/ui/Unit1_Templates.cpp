@@ -7,6 +7,7 @@
 #include "templates/TemplateOperations.h"
 #include "ui/FleetWindowRun.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QDir>
@@ -17,16 +18,16 @@
 
 namespace {
 
-const QString TemplateFilter = QStringLiteral("Template (*.json)");
+const char* const TemplateFilter = QT_TRANSLATE_NOOP("Fleet", "Template (*.json)");
 
 } // namespace
 
 void TForm1::BuildTemplateMenu() {
-    TemplateButton = PushButton("TemplateButton", QStringLiteral("Template"));
+    TemplateButton = PushButton("TemplateButton", FleetText::tr("Template"));
     TemplateMenu = Named<QMenu>("TemplateMenu", this);
-    TemplateCapture = TemplateMenu->addAction(QStringLiteral("Capture from connected device..."));
-    TemplateAudit = TemplateMenu->addAction(QStringLiteral("Audit ticked devices..."));
-    TemplateApply = TemplateMenu->addAction(QStringLiteral("Apply to ticked devices..."));
+    TemplateCapture = TemplateMenu->addAction(FleetText::tr("Capture from connected device..."));
+    TemplateAudit = TemplateMenu->addAction(FleetText::tr("Audit ticked devices..."));
+    TemplateApply = TemplateMenu->addAction(FleetText::tr("Apply to ticked devices..."));
     TemplateCapture->setObjectName(QStringLiteral("TemplateCapture"));
     TemplateAudit->setObjectName(QStringLiteral("TemplateAudit"));
     TemplateApply->setObjectName(QStringLiteral("TemplateApply"));
@@ -40,11 +41,11 @@ void TForm1::TemplateCaptureClick() {
     if (BulkRunning())
         return;
     if (!SessionOpen()) {
-        prompts().Message(this, Prompts::Warning, QStringLiteral("Нет подключения к устройству"));
+        prompts().Message(this, Prompts::Warning, FleetText::tr("Нет подключения к устройству"));
         return;
     }
     const QString path = prompts().SaveFileName(
-        this, QStringLiteral("Save Template"), TemplateFilter,
+        this, FleetText::tr("Save Template"), FleetText::tr(TemplateFilter),
         TemplateFile.isEmpty() ? QDir::home().filePath("template.json") : TemplateFile,
         QStringLiteral("json"));
     if (path.isEmpty())
@@ -56,13 +57,13 @@ void TForm1::TemplateCaptureClick() {
         WriteTemplate(path, t);
         TemplateFile = path;
         NormalCursor();
-        LogStatusBar(QStringLiteral("Шаблон сохранен: %1 разделов, %2 ключей")
+        LogStatusBar(FleetText::tr("Шаблон сохранен: %1 разделов, %2 ключей")
                          .arg(t.sections.size())
                          .arg(t.KeyCount()));
     } catch (const FileError& e) {
-        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Не удалось записать файл"));
+        ShowFailure(e, FailureEffect::SessionStays, MainWindowText::tr("Не удалось записать файл"));
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
     NormalCursor();
 }
@@ -80,11 +81,11 @@ void TForm1::RunTemplate(bool apply) {
         return;
     const QList<int> rows = TableStrings->CheckedRows();
     if (rows.isEmpty()) {
-        prompts().Message(this, Prompts::Warning, QStringLiteral("Устройство не выбрано"));
+        prompts().Message(this, Prompts::Warning, FleetText::tr("Устройство не выбрано"));
         return;
     }
     const QString path =
-        prompts().OpenFileName(this, QStringLiteral("Open Template"), TemplateFilter,
+        prompts().OpenFileName(this, FleetText::tr("Open Template"), FleetText::tr(TemplateFilter),
                                TemplateFile.isEmpty() ? QDir::homePath() : TemplateFile);
     if (path.isEmpty())
         return;
@@ -121,15 +122,14 @@ void TForm1::RunTemplate(bool apply) {
                 }
         const QString what =
             known == targets.size()
-                ? QStringLiteral("Записать %1 отличающихся ключей на %2 устройств?")
+                ? FleetText::tr("Записать %1 отличающихся ключей на %2 устройств?")
                       .arg(keys)
                       .arg(targets.size())
-                : QStringLiteral("Записать отличающиеся ключи шаблона (в нем %1 ключей) на %2 "
-                                 "устройств?")
+                : FleetText::tr("Записать отличающиеся ключи шаблона (в нем %1 ключей) на %2 "
+                                "устройств?")
                       .arg(t->KeyCount())
                       .arg(targets.size());
-        if (prompts().Question(this, Prompts::Confirmation, what,
-                               {QStringLiteral("OK"), QStringLiteral("Cancel")}) != 0)
+        if (prompts().Question(this, Prompts::Confirmation, what, OkCancel()) != 0)
             return;
     }
 
@@ -152,18 +152,21 @@ void TForm1::RunTemplate(bool apply) {
             ++counts->failed;
     };
     hooks.summary = [counts, apply, total = int(targets.size())](const FleetSummary&) {
-        QString text = QStringLiteral("Выбрано устройств: %1\r").arg(total);
         if (apply)
-            return text + QStringLiteral("Записано и проверено: %1\rОбнаружены ошибки: %2")
-                              .arg(counts->same)
-                              .arg(counts->failed);
-        return text + QStringLiteral("Как в шаблоне: %1\rОтличаются: %2\rОбнаружены ошибки: %3")
-                          .arg(counts->same)
-                          .arg(counts->differ)
-                          .arg(counts->failed);
+            return FleetText::tr("Выбрано устройств: %1\rЗаписано и проверено: %2\rОбнаружены "
+                                 "ошибки: %3")
+                .arg(total)
+                .arg(counts->same)
+                .arg(counts->failed);
+        return FleetText::tr("Выбрано устройств: %1\rКак в шаблоне: %2\rОтличаются: %3\rОбнаружены "
+                             "ошибки: %4")
+            .arg(total)
+            .arg(counts->same)
+            .arg(counts->differ)
+            .arg(counts->failed);
     };
     auto* run = new FleetWindowRun(
-        *this, apply ? QStringLiteral("Применение шаблона") : QStringLiteral("Проверка по шаблону"),
+        *this, apply ? FleetText::tr("Применение шаблона") : FleetText::tr("Проверка по шаблону"),
         rows, targets, apply ? TemplateApplyOperation(t) : TemplateAuditOperation(t), policy, login,
         std::move(hooks));
     run->Start();
@@ -184,9 +187,9 @@ bool TForm1::ShowTemplateDifferences(int column, int row) {
         QStringList lines =
             DifferenceLines(extra.value(notTaken ? "notVerified" : "differences").toArray());
         if (notTaken)
-            lines.prepend(QStringLiteral("Не записались:"));
+            lines.prepend(FleetText::tr("Не записались:"));
         else if (lines.isEmpty())
-            lines << QStringLiteral("Как в шаблоне");
+            lines << FleetText::tr("Как в шаблоне");
         lines << NotApplicableLines(extra.value("notApplicable").toArray());
         prompts().Message(this, Prompts::Information, lines.join(u'\r'), target.Text());
         return true;

@@ -7,6 +7,7 @@
 #include "maintenance/DeviceTransfer.h"
 #include "protocol/Errors.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QFileInfo>
@@ -28,14 +29,14 @@ void TForm1::BuildLogTab() {
     LogMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     page->addWidget(LogMemo1, 1);
     auto* row = new QHBoxLayout;
-    LogEnable = Named<QCheckBox>("LogEnable", QStringLiteral("Лог"));
-    Button2 = Named<QPushButton>("Button2", QStringLiteral("Clear"));
-    SaveLogButton = Named<QPushButton>("SaveLogButton", QStringLiteral("Save Log"));
+    LogEnable = Named<QCheckBox>("LogEnable", LogPageText::tr("Лог"));
+    Button2 = Named<QPushButton>("Button2", LogPageText::tr("Clear"));
+    SaveLogButton = Named<QPushButton>("SaveLogButton", LogPageText::tr("Save Log"));
     row->addWidget(LogEnable);
     row->addStretch(1);
     row->addWidget(Button2);
     row->addWidget(SaveLogButton);
-    SaveResultsButton = Named<QPushButton>("SaveResultsButton", QStringLiteral("Save Results"));
+    SaveResultsButton = Named<QPushButton>("SaveResultsButton", LogPageText::tr("Save Results"));
     row->addWidget(SaveResultsButton);
     page->addLayout(row);
 }
@@ -50,12 +51,12 @@ void TForm1::BuildTestTab() {
     EditCmdNumb = Named<QLineEdit>("EditCmdNumb", QString::fromLatin1(MsgId::ConfigGet));
     EditCmd1 = Named<QLineEdit>("EditCmd1", QString::fromLatin1(SectionNames::Abilities));
     EditCmdNumb1 = Named<QLineEdit>("EditCmdNumb1", QString::fromLatin1(MsgId::Ability));
-    ReadButton = Named<QPushButton>("ReadButton", QStringLiteral("Read"));
-    WriteButton = Named<QPushButton>("WriteButton", QStringLiteral("Write"));
-    ReadButton1 = Named<QPushButton>("ReadButton1", QStringLiteral("Read"));
-    WriteButton1 = Named<QPushButton>("WriteButton1", QStringLiteral("Write"));
-    SeparateText = Named<QCheckBox>("SeparateText", QStringLiteral("Separate"));
-    StartStream = Named<QPushButton>("StartStream", QStringLiteral("Start audio stream"));
+    ReadButton = Named<QPushButton>("ReadButton", TestPageText::tr("Read"));
+    WriteButton = Named<QPushButton>("WriteButton", TestPageText::tr("Write"));
+    ReadButton1 = Named<QPushButton>("ReadButton1", TestPageText::tr("Read"));
+    WriteButton1 = Named<QPushButton>("WriteButton1", TestPageText::tr("Write"));
+    SeparateText = Named<QCheckBox>("SeparateText", TestPageText::tr("Separate"));
+    StartStream = Named<QPushButton>("StartStream", TestPageText::tr("Start audio stream"));
     cmds->addWidget(EditCmd, 0, 0);
     cmds->addWidget(EditCmdNumb, 0, 1);
     cmds->addWidget(ReadButton, 0, 2);
@@ -83,10 +84,10 @@ void TForm1::BuildTestTab() {
     page->addLayout(texts, 2);
 
     auto* buttons = new QHBoxLayout;
-    TrueCheck = Named<QCheckBox>("TrueCheck", QStringLiteral("True"));
-    CompareButton = Named<QPushButton>("CompareButton", QStringLiteral("Compare strings"));
-    Button1 = Named<QPushButton>("Button1", QStringLiteral("Compare parameters"));
-    ClearButton = Named<QPushButton>("ClearButton", QStringLiteral("Clear"));
+    TrueCheck = Named<QCheckBox>("TrueCheck", TestPageText::tr("True"));
+    CompareButton = Named<QPushButton>("CompareButton", TestPageText::tr("Compare strings"));
+    Button1 = Named<QPushButton>("Button1", TestPageText::tr("Compare parameters"));
+    ClearButton = Named<QPushButton>("ClearButton", TestPageText::tr("Clear"));
     buttons->addWidget(TrueCheck);
     buttons->addStretch(1);
     buttons->addWidget(CompareButton);
@@ -104,7 +105,7 @@ void TForm1::Button2Click() {
 
 void TForm1::SaveLogButtonClick() {
     if (LogMemo1->document()->isEmpty()) {
-        prompts().Message(this, Prompts::Warning, QStringLiteral("Нет данных для сохранения"));
+        prompts().Message(this, Prompts::Warning, LogPageText::tr("Нет данных для сохранения"));
         return;
     }
     const QString path =
@@ -114,10 +115,10 @@ void TForm1::SaveLogButtonClick() {
     try {
         WriteFileAtomically(path, text.toLocal8Bit() + "\r\n");
     } catch (const FileError& e) {
-        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Не удалось записать файл"));
+        ShowFailure(e, FailureEffect::SessionStays, MainWindowText::tr("Не удалось записать файл"));
         return;
     }
-    LogStatusBar(QStringLiteral("Файл лог: ") + QFileInfo(path).fileName());
+    LogStatusBar(LogPageText::tr("Файл лог: %1").arg(QFileInfo(path).fileName()));
 }
 
 void TForm1::ClearButtonClick() {
@@ -144,10 +145,10 @@ void TForm1::Button1Click() {
     };
     CompareMemo->clear();
     add(hyphens);
-    add(QStringLiteral("Есть в ") + Edit1->text() + QStringLiteral(" и нет в ") + Edit2->text());
+    add(TestPageText::tr("Есть в %1 и нет в %2").arg(Edit1->text(), Edit2->text()));
     add(MissingLines(Memo1->toPlainText(), Memo2->toPlainText(), TrueCheck->isChecked()));
     add(hyphens);
-    add(QStringLiteral("Есть в ") + Edit2->text() + QStringLiteral(" и нет в ") + Edit1->text());
+    add(TestPageText::tr("Есть в %1 и нет в %2").arg(Edit2->text(), Edit1->text()));
     add(MissingLines(Memo2->toPlainText(), Memo1->toPlainText(), TrueCheck->isChecked()));
     add(hyphens);
 }

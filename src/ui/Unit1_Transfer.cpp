@@ -7,6 +7,7 @@
 #include "protocol/Errors.h"
 #include "session/DeviceSession.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ bool TForm1::SaveReceivedFile(const QString& path, const QByteArray& bytes) {
         return true;
     } catch (const FileError& e) {
         // Only this PC's file failed: the device is fine and the session goes on.
-        ShowFailure(e, FailureEffect::SessionStays, QStringLiteral("Не удалось записать файл"));
+        ShowFailure(e, FailureEffect::SessionStays, MainWindowText::tr("Не удалось записать файл"));
         return false;
     }
 }
@@ -39,17 +40,17 @@ void TForm1::DownloadOPLogButtonClick() {
             return;
         }
         if (log.member.isEmpty()) {
-            LogStatusBar(QStringLiteral("Журнал пуст"));
+            LogStatusBar(MaintenanceText::tr("Журнал пуст"));
             return;
         }
         const QString path =
             DatedFileName(true, QStringLiteral("log"), HardWare->text(), CloudID->text());
         if (!SaveReceivedFile(path, log.FileBytes()))
             return;
-        LogStatusBar(QStringLiteral("Файл журнала: ") + QFileInfo(path).fileName());
+        LogStatusBar(MaintenanceText::tr("Файл журнала: %1").arg(QFileInfo(path).fileName()));
         prompts().OpenWithDefault(path);
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }
 
@@ -66,7 +67,7 @@ void TForm1::DeleteOPLogButtonClick() {
         }
         LogStatusBar(result.text);
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }
 
@@ -82,16 +83,16 @@ void TForm1::DownloadSettingsButtonClick() {
             return;
         }
         if (settings.bytes.isEmpty()) {
-            prompts().Message(this, Prompts::Error, QStringLiteral("Ошибка скачивания"));
+            prompts().Message(this, Prompts::Error, MaintenanceText::tr("Ошибка скачивания"));
             return;
         }
         const QString path =
             DatedFileName(true, QStringLiteral("cfg"), HardWare->text(), CloudID->text());
         if (!SaveReceivedFile(path, settings.bytes))
             return;
-        LogStatusBar(QStringLiteral("Файл настроек: ") + QFileInfo(path).fileName());
+        LogStatusBar(MaintenanceText::tr("Файл настроек: %1").arg(QFileInfo(path).fileName()));
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }
 
@@ -99,34 +100,33 @@ void TForm1::UploadSettingsButtonClick() {
     if (!MaintenanceReady())
         return;
     const QString path = prompts().OpenFileName(
-        this, QString(), QStringLiteral("Config Files (*.cfg)"), ProgramFolder());
+        this, QString(), MaintenanceText::tr("Config Files (*.cfg)"), ProgramFolder());
     if (path.isEmpty())
         return;
     const QString name = QFileInfo(path).fileName();
     try {
         BusyCursor();
-        LogStatusBar(FileStatusText(name, QStringLiteral("Ожидание загрузки")));
+        LogStatusBar(FileStatusText(name, MaintenanceText::tr("Ожидание загрузки")));
         QByteArray settings;
         try {
             settings = ::ReadSettingsFile(path);
         } catch (const FileError& e) {
             // Nothing was sent yet.
             ShowFailure(e, FailureEffect::SessionStays,
-                        QStringLiteral("Не удалось прочитать файл"));
+                        MainWindowText::tr("Не удалось прочитать файл"));
             LogStatusBar(QString());
             return;
         }
         const OpResult result = UploadSettings(*Session, settings);
-        LogStatusBar(QStringLiteral("Файл настроек: ") + name +
-                     QStringLiteral(" - Загрузка: 100%"));
+        LogStatusBar(MaintenanceText::tr("Файл настроек: %1 - Загрузка: 100%").arg(name));
         NormalCursor();
         if (result.ok())
             LogStatusBar(result.text);
         else if (IsRet(result.ret, Ret::NeedsReboot))
-            RebootDevice(QStringLiteral("Требуется перезагрузить устройство"));
+            RebootDevice(MaintenanceText::tr("Требуется перезагрузить устройство"));
         else
             prompts().Message(this, Prompts::Error, result.text);
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }

@@ -6,6 +6,7 @@
 #include "session/DeviceSession.h"
 #include "ui/FocusAssistantBar.h"
 #include "ui/StopWorker.h"
+#include "ui/TextAreas.h"
 #include "ui/VideoWidgets.h"
 #include "ui/Widgets.h"
 
@@ -93,7 +94,7 @@ void TForm1::StartVideoTask() {
 
     // The video area: made here, on the window's thread, before the thread draws into it.
     auto* column = static_cast<QVBoxLayout*>(Panel4->layout());
-    VideoStatusPanel = Named<QLabel>("VideoStatusPanel", QStringLiteral("Соединение..."));
+    VideoStatusPanel = Named<QLabel>("VideoStatusPanel", VideoText::tr("Соединение..."));
     VideoStatusPanel->setFixedHeight(22);
     QFont font = VideoStatusPanel->font();
     font.setPointSize(10);
@@ -132,7 +133,7 @@ void TForm1::StartVideoTask() {
     const int generation = ++m_videoGeneration;
     connect(t, &VideoTSyncThread::sessionStarted, this, [this] { FPSTimer->start(1000); });
     connect(t, &VideoTSyncThread::streaming, this, [this] {
-        VideoButton->setText(QStringLiteral("Stop Video"));
+        VideoButton->setText(VideoText::tr("Stop Video"));
         VideoButton->repaint();
         PhotoButton->setEnabled(true);
     });
@@ -170,7 +171,7 @@ void TForm1::StartVideoTask() {
             SobelPanel->setVisible(false);
     });
     connect(t, &VideoTSyncThread::photoSaved, this, [this](const QString& path) {
-        LogStatusBar(QStringLiteral("Фото: ") + QFileInfo(path).fileName());
+        LogStatusBar(VideoText::tr("Фото: %1").arg(QFileInfo(path).fileName()));
     });
     connect(t, &VideoTSyncThread::photoFailed, this,
             [this](const QString& text) { LogMemo1->appendPlainText(text); });
@@ -205,7 +206,7 @@ void TForm1::VideoThreadEnded() {
     delete VideoStatusPanel;
     VideoStatusPanel = nullptr;
     SobelPanel->setVisible(false);
-    VideoButton->setText(QStringLiteral("Start Video"));
+    VideoButton->setText(VideoText::tr("Start Video"));
     PhotoButton->setEnabled(false);
     Video.PhotoRequested = false;
     Video.Pressed = false;

@@ -5,6 +5,7 @@
 #include "session/DeviceSession.h"
 #include "ui/GridCells.h"
 #include "ui/Prompts.h"
+#include "ui/TextAreas.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -93,7 +94,7 @@ void TForm1::WiFiScanButtonClick() {
         WifiTable->setFocus();
         NormalCursor();
     } catch (const std::exception& e) {
-        ShowFailure(e, FailureEffect::SessionEnds, QStringLiteral("Ошибка обмена"));
+        ShowFailure(e, FailureEffect::SessionEnds, SessionText::tr("Ошибка обмена"));
     }
 }
 
@@ -123,7 +124,7 @@ void TForm1::SetPcAddressPlusOne(IpEdit* ip, IpEdit* submask, IpEdit* gateway) {
     case PcNextAddress::Outcome::Nothing:
         return;
     case PcNextAddress::Outcome::OutOfRange:
-        prompts().Message(this, Prompts::Warning, QStringLiteral("IP выходит за диапазон"));
+        prompts().Message(this, Prompts::Warning, NetworkPageText::tr("IP выходит за диапазон"));
         return;
     case PcNextAddress::Outcome::Address:
         ip->setText(next.ip);

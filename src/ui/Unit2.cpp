@@ -24,17 +24,17 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     for (QLineEdit* e : {HostName, MacAddress, CloudID})
         RefuseQuoteBreakers(e);
     PortsOnly(TcpPort);
-    form->addRow(CaptionFor(HostName, QStringLiteral("Name")), HostName);
-    form->addRow(CaptionFor(IP, QStringLiteral("IP address")), IP);
-    form->addRow(CaptionFor(TcpPort, QStringLiteral("TCP port")), TcpPort);
-    form->addRow(CaptionFor(MacAddress, QStringLiteral("MAC address")), MacAddress);
-    form->addRow(CaptionFor(CloudID, QStringLiteral("Cloud ID")), CloudID);
+    form->addRow(CaptionFor(HostName, tr("Name")), HostName);
+    form->addRow(CaptionFor(IP, tr("IP address")), IP);
+    form->addRow(CaptionFor(TcpPort, tr("TCP port")), TcpPort);
+    form->addRow(CaptionFor(MacAddress, tr("MAC address")), MacAddress);
+    form->addRow(CaptionFor(CloudID, tr("Cloud ID")), CloudID);
     outer->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
-    ButtonOk = Named<QPushButton>("ButtonOk", QStringLiteral("Ok"));
+    ButtonOk = Named<QPushButton>("ButtonOk", tr("Ok"));
     ButtonOk->setDefault(true);
-    ButtonCancel = Named<QPushButton>("ButtonCancel", QStringLiteral("Cancel"));
+    ButtonCancel = Named<QPushButton>("ButtonCancel", tr("Cancel"));
     ButtonCancel->setAutoDefault(false);
     buttons->addStretch(1);
     buttons->addWidget(ButtonOk);

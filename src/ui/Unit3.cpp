@@ -31,10 +31,10 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     outer->addWidget(CheckListBox1);
 
     auto* buttons = new QHBoxLayout;
-    Button1 = PushButton("Button1", QStringLiteral("Select"));
-    Button2 = PushButton("Button2", QStringLiteral("Remove"));
-    ButtonCancel = PushButton("ButtonCancel", QStringLiteral("Cancel"));
-    ButtonOk = Named<QPushButton>("ButtonOk", QStringLiteral("Ok"));
+    Button1 = PushButton("Button1", tr("Select"));
+    Button2 = PushButton("Button2", tr("Remove"));
+    ButtonCancel = PushButton("ButtonCancel", tr("Cancel"));
+    ButtonOk = Named<QPushButton>("ButtonOk", tr("Ok"));
     ButtonOk->setDefault(true);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);

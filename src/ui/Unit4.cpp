@@ -95,7 +95,7 @@ QTableWidget* Grid(const char* name, const QStringList& headers, const QList<int
 }
 
 QPushButton* ToAllButton(const char* name) {
-    return PushButton(name, QStringLiteral("To all"));
+    return PushButton(name, TForm4::tr("To all"));
 }
 
 } // namespace
@@ -108,7 +108,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
 
 void TForm4::BuildForm() {
     FoundTable = Grid("FoundTable",
-                      {" IP address", " TCP port", " MAC adress", " Cloud ID", " Name", " ChNum"},
+                      {tr(" IP address"), tr(" TCP port"), tr(" MAC adress"), tr(" Cloud ID"),
+                       tr(" Name"), tr(" ChNum")},
                       FoundWidths);
     FoundTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     FoundTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -121,8 +122,8 @@ void TForm4::BuildForm() {
         FoundTable));
 
     Table = Grid("Table",
-                 {" Ch", " IP address", " TCP port", " User", " Password", " SynchRes",
-                  " SynchTime", " DelayDecode", " Channel"},
+                 {tr(" Ch"), tr(" IP address"), tr(" TCP port"), tr(" User"), tr(" Password"),
+                  tr(" SynchRes"), tr(" SynchTime"), tr(" DelayDecode"), tr(" Channel")},
                  TableWidths);
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -153,17 +154,17 @@ void TForm4::BuildForm() {
     AllSynchRes = ToAllButton("AllSynchRes");
     AllSynchTime = ToAllButton("AllSynchTime");
     AllDelay = ToAllButton("AllDelay");
-    AddAll = PushButton("AddAll", QStringLiteral("Add all"));
-    Button1 = PushButton("Button1", QStringLiteral("Search in the local network of the NVR"));
+    AddAll = PushButton("AddAll", tr("Add all"));
+    Button1 = PushButton("Button1", tr("Search in the local network of the NVR"));
     DeviceType = Named<QLabel>("DeviceType");
     QFont big = DeviceType->font();
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
     DeviceType->setFont(big);
     DeviceType->setStyleSheet(QStringLiteral("color: blue;"));
-    ButtonOk = Named<QPushButton>("ButtonOk", QStringLiteral("Apply"));
+    ButtonOk = Named<QPushButton>("ButtonOk", tr("Apply"));
     ButtonOk->setDefault(true);
-    ButtonCancel = PushButton("ButtonCancel", QStringLiteral("Cancel"));
+    ButtonCancel = PushButton("ButtonCancel", tr("Cancel"));
 
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(FoundTable);
@@ -179,9 +180,10 @@ void TForm4::BuildForm() {
                                                          {SynchRes, AllSynchRes},
                                                          {SynchTime, AllSynchTime},
                                                          {TimeDecode, AllDelay}};
-    const char* captions[] = {"User", "Password", "SynchRes", "SynchTime", "DelayDecode"};
+    const char* captions[] = {QT_TR_NOOP("User"), QT_TR_NOOP("Password"), QT_TR_NOOP("SynchRes"),
+                              QT_TR_NOOP("SynchTime"), QT_TR_NOOP("DelayDecode")};
     for (int i = 0; i < 5; ++i) {
-        controls->addWidget(CaptionFor(columns[i].first, QString::fromLatin1(captions[i])), 0, i);
+        controls->addWidget(CaptionFor(columns[i].first, tr(captions[i])), 0, i);
         controls->addWidget(columns[i].first, 1, i);
         controls->addWidget(columns[i].second, 2, i);
     }
@@ -203,14 +205,12 @@ void TForm4::BuildForm() {
         (*slot)->setObjectName(QString::fromLatin1(name));
         connect(*slot, &QAction::triggered, this, handler);
     };
-    item(&TableDeleteNoAll, "TableDeleteNoAll",
-         QStringLiteral("delete everything except the selected one"),
+    item(&TableDeleteNoAll, "TableDeleteNoAll", tr("delete everything except the selected one"),
          &TForm4::TableDeleteNoAllClick);
-    item(&TableDelete, "TableDelete", QStringLiteral("Delete selected"), &TForm4::TableDeleteClick);
-    item(&TableDeleteAll, "TableDeleteAll", QStringLiteral("Delete all"),
-         &TForm4::TableDeleteAllClick);
-    item(&TableCopy, "TableCopy", QStringLiteral("Copy"), &TForm4::TableCopyClick);
-    item(&TablePaste, "TablePaste", QStringLiteral("Paste"), &TForm4::TablePasteClick);
+    item(&TableDelete, "TableDelete", tr("Delete selected"), &TForm4::TableDeleteClick);
+    item(&TableDeleteAll, "TableDeleteAll", tr("Delete all"), &TForm4::TableDeleteAllClick);
+    item(&TableCopy, "TableCopy", tr("Copy"), &TForm4::TableCopyClick);
+    item(&TablePaste, "TablePaste", tr("Paste"), &TForm4::TablePasteClick);
 
     connect(Table, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Table->viewport()->mapToGlobal(at)); });
@@ -542,7 +542,7 @@ void TForm4::TableCopyClick() {
         return;
     ChannelClipboard = Row(row).Cells();
     TablePaste->setEnabled(true);
-    TablePaste->setText(QStringLiteral("Вставить \"") + Cell(Ip, row) + u'"');
+    TablePaste->setText(tr("Вставить \"%1\"").arg(Cell(Ip, row)));
 }
 
 void TForm4::TablePasteClick() {

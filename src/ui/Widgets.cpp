@@ -2,6 +2,7 @@
 
 #include "protocol/DeviceText.h"
 #include "protocol/Errors.h"
+#include "ui/TextAreas.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -60,6 +61,6 @@ int WholeNumber(const QLineEdit* edit) {
     const int v = edit->text().toInt(&ok);
     if (!ok)
         throw ConversionError(
-            QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+            MainWindowText::tr("'%1' is not a valid integer value").arg(edit->text()));
     return v;
 }
