@@ -270,8 +270,8 @@ private slots:
             << "#include \"ui/A.h\"\n// \"no\"\n/* \"no\" */ f('\"', \"yes\"); int k = 1'000;"
             << "yes"
             << "f/2";
-        QTest::newRow("raw and escaped") << R"__(g(R"(a"b)", "c\"d");)__"
-                                         << R"(a"b|c\"d)"
+        QTest::newRow("raw and escaped") << "g(R\"(a\"b)\", \"c\\\"d\");"
+                                         << "a\"b|c\\\"d"
                                          << "g/1|g/2";
         QTest::newRow("statement ends the search") << "f(x); y = \"z\";\n{ \"w\" }"
                                                    << "z|w"
