@@ -183,7 +183,8 @@ int main(int argc, char* argv[]) {
         boxes.Expect(QStringLiteral("box-question-bulk"), true);
         const int before = boxes.seen;
         form.ChangePassButtonClick();
-        QTest::qWaitFor([&] { return boxes.seen > before; }, 10000);
+        if (!QTest::qWaitFor([&] { return boxes.seen > before; }, 10000))
+            return Fail(QStringLiteral("the password change over the devices asked nothing"));
         boxes.Expect(QStringLiteral("box-summary-bulk"));
         if (!QTest::qWaitFor([&] { return !form.BulkRunning() && boxes.seen >= before + 2; },
                              60000))

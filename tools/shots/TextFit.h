@@ -32,11 +32,16 @@ struct CutText {
 
 namespace textfit {
 
+// Qt's own parts ("qt_tabwidget_tabbar") are named by the widget they belong to.
+inline bool Named(const QWidget* w) {
+    return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
+}
+
 inline QString NameOf(const QWidget* w) {
-    if (!w->objectName().isEmpty())
+    if (Named(w))
         return w->objectName();
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (!p->objectName().isEmpty())
+        if (Named(p))
             return p->objectName() + QStringLiteral(" > ") +
                    QString::fromLatin1(w->metaObject()->className());
     return QString::fromLatin1(w->metaObject()->className());
@@ -92,10 +97,19 @@ inline QList<CutText> CutTexts(QWidget* root) {
             check(w, group->title(), Widest(fm, group->title()) + frame, group->width());
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             const int space = w->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, w);
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->isTabVisible(i))
-                    check(w, tabs->tabText(i), Widest(fm, tabs->tabText(i)) + space,
-                          tabs->tabRect(i).width());
+            // Tabs on the side run their text along their height.
+            const bool upright = tabs->shape() == QTabBar::RoundedEast ||
+                                 tabs->shape() == QTabBar::RoundedWest ||
+                                 tabs->shape() == QTabBar::TriangularEast ||
+                                 tabs->shape() == QTabBar::TriangularWest;
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i))
+                    continue;
+                // A tab the bar cannot show whole (scroll buttons) counts as cut too.
+                const QRect r = tabs->tabRect(i).intersected(tabs->rect());
+                check(w, tabs->tabText(i), Widest(fm, tabs->tabText(i)) + space,
+                      upright ? r.height() : r.width());
+            }
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             if (combo->isEditable())
                 continue;
@@ -115,13 +129,16 @@ inline QList<CutText> CutTexts(QWidget* root) {
             if (!header->isVisible() || !table->model())
                 continue;
             const QFontMetrics hfm = header->fontMetrics();
+            // The header draws its text from its margin on, clipped at the section's end:
+            // what counts is where the last letter's ink ends.
             const int margin =
-                2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             for (int c = 0; c < header->count(); ++c) {
                 if (header->isSectionHidden(c) || header->sectionSize(c) == 0)
                     continue;
                 const QString text = table->model()->headerData(c, Qt::Horizontal).toString();
-                check(header, text, Widest(hfm, text) + margin, header->sectionSize(c));
+                check(header, text, margin + hfm.boundingRect(text).right() + 1,
+                      header->sectionSize(c));
             }
         }
     }
