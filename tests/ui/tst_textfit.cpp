@@ -2,6 +2,7 @@
 // widget is reported with the widget's name and both widths, one that fits is not.
 #include "TextFit.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -24,6 +25,12 @@ private slots:
         add(new QLabel(QStringLiteral("Fits")), "WideLabel", 300);
         add(new QPushButton(longText), "NarrowButton", 60);
         add(new QPushButton(QStringLiteral("OK")), "WideButton", 300);
+        auto* narrowCombo = new QComboBox;
+        narrowCombo->addItems({QStringLiteral("Ok"), longText});
+        add(narrowCombo, "NarrowCombo", 80);
+        auto* wideCombo = new QComboBox;
+        wideCombo->addItem(QStringLiteral("Ok"));
+        add(wideCombo, "WideCombo", 300);
         auto* table = new QTableWidget(0, 2);
         table->setHorizontalHeaderLabels({longText, QStringLiteral("Ok")});
         table->horizontalHeader()->resizeSection(0, 40);
@@ -44,8 +51,8 @@ private slots:
             found << c.widget;
         }
         found.sort();
-        QCOMPARE(found, QStringList({"NarrowButton", "NarrowLabel", "SideTabs > QTabBar",
-                                     "Table > QHeaderView"}));
+        QCOMPARE(found, QStringList({"NarrowButton", "NarrowCombo", "NarrowLabel",
+                                     "SideTabs > QTabBar", "Table > QHeaderView"}));
     }
 };
 

@@ -150,9 +150,19 @@ int main(int argc, char* argv[]) {
     } else {
         if (!ShowAndSearch(form))
             return Fail(QStringLiteral("the window did not show"));
-        const int row = RowNamed(*form.TableStrings, QStringLiteral("Entrance"));
-        if (row < 0)
+        int row = RowNamed(*form.TableStrings, QStringLiteral("Entrance"));
+        for (int again = 0; again < 4 && row < 0; ++again) {
+            // The simulator may still be starting on a busy machine: searches again.
+            QSignalSpy ended(form.TimerUDP, &QTimer::timeout);
+            QTest::mouseClick(form.ScanButton, Qt::LeftButton);
+            if (ended.isEmpty())
+                (void)ended.wait(30000);
+            row = RowNamed(*form.TableStrings, QStringLiteral("Entrance"));
+        }
+        if (row < 0) {
+            s.Take(form, QStringLiteral("search-failed"));
             return Fail(QStringLiteral("the search did not find the demo's devices"));
+        }
         if (!s.Pages(form, QStringLiteral("search")))
             return Fail(QStringLiteral("could not save a page"));
         DoubleClickCell(form, row, 2);
@@ -179,6 +189,7 @@ int main(int argc, char* argv[]) {
         // A password change over the ticked devices, answered, to its summary. The demo's
         // cameras keep the new password until the demo starts again.
         form.SelectAllClick();
+        form.TableStrings->RemoveAt(form.TableStrings->Count() - 1); // the absent device
         form.NewPassword->setText(QStringLiteral("demo-new"));
         boxes.Expect(QStringLiteral("box-question-bulk"), true);
         const int before = boxes.seen;

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -113,17 +114,15 @@ inline QList<CutText> CutTexts(QWidget* root) {
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             if (combo->isEditable())
                 continue;
-            // The box shows the chosen item; the style's frame and arrow take the rest.
-            const int chrome = combo->sizeHint().width() - [&] {
-                int widest = 0;
-                for (int i = 0; i < combo->count(); ++i)
-                    widest = std::max(widest, fm.horizontalAdvance(combo->itemText(i)));
-                return widest;
-            }();
+            // The box shows the chosen item in its field, beside the style's arrow.
+            QStyleOptionComboBox opt;
+            opt.initFrom(combo);
+            opt.frame = combo->hasFrame();
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                               QStyle::SC_ComboBoxEditField, combo);
             for (int i = 0; i < combo->count(); ++i)
-                check(w, combo->itemText(i),
-                      fm.horizontalAdvance(combo->itemText(i)) + std::max(0, chrome),
-                      combo->width());
+                check(w, combo->itemText(i), fm.horizontalAdvance(combo->itemText(i)),
+                      field.width());
         } else if (auto* table = qobject_cast<QTableView*>(w)) {
             QHeaderView* header = table->horizontalHeader();
             if (!header->isVisible() || !table->model())
