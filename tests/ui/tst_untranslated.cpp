@@ -303,6 +303,23 @@ private slots:
         QVERIFY(!IsTranslation(QStringLiteral("setText")));
     }
 
+    void allowListEntries() {
+        const AllowList allow(QStringLiteral("# names\ncall Named 1\n# keys\ntext Key\\d\n"
+                                             "# compared\nbefore ==\\s*\n"));
+        QVERIFY(allow.errors.isEmpty());
+        const QList<Literal> found = Literals(QStringLiteral(
+            "Named<QLabel>(\"Name\", QStringLiteral(\"Caption\")); f(\"Key1\", \"Key12\");\n"
+            "if (x == \"Value\") g(\"Shown\");"));
+        QStringList allowed;
+        for (const Literal& l : found)
+            if (allow.Allows(l))
+                allowed << l.text;
+        QCOMPARE(allowed, QStringList({"Name", "Key1", "Value"}));
+
+        QCOMPARE(AllowList(QStringLiteral("call Named\n")).errors.size(), 1); // no comment
+        QCOMPARE(AllowList(QStringLiteral("# why\nmaybe Named\n")).errors.size(), 1);
+    }
+
     // The list a failure prints: file:line, the literal and the call it is in.
     void everyTextOfTheWindowIsTranslated() {
         const QString root = QStringLiteral(TORVIN_SOURCE_DIR);
