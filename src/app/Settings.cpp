@@ -13,6 +13,8 @@ const QList<SettingKey>& SettingsTable() {
         {"General", "TableFileName", T::Text, "", ""},
         {"General", "HomePage", T::Text, QString::fromLatin1(HomePageUrl), ""},
         {"General", "UpdatePublicKey", T::Text, QString::fromLatin1(DefaultUpdatePublicKey), ""},
+        // The window's language: "designed" or "en"; empty until the first start chose one.
+        {"General", "Language", T::Text, "", "ComboBoxLanguage"},
         {"Connect", "SyncTimeOnSaveParam", T::Bool, "0", "CheckSyncTimeOnSaveParam"},
         {"Connect", "StartVideoOnConnect", T::Bool, "0", "CheckStartVideoOnConnect"},
         {"Connect", "StartEventOnConnect", T::Bool, "0", "CheckStartEventOnConnect"},

@@ -391,9 +391,13 @@ public:
     IpEdit* DefailtDNS2 = nullptr;
     QCheckBox* DefaultDHCP_IPAdaptive = nullptr;
     QLabel* GoHome = nullptr;
+    QComboBox* ComboBoxLanguage = nullptr; // the window's language, from the next start on
+    QLabel* LanguageRestartHint = nullptr; // shown while the choice differs from the running one
 
 private:
     void BuildSettingsTab();
+    // Writes the chosen language to the settings file at once.
+    void StoreLanguage();
     void ReadSettingsFile();
     // Writes every key; false when a value stopped it (the message is shown).
     bool WriteSettingsFile();

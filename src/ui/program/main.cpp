@@ -1,4 +1,5 @@
 #include "ui/GuardedApplication.h"
+#include "ui/Language.h"
 #include "ui/TerminationSignals.h"
 #include "ui/Unit1.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("torvin-lq"));
     // Taken before anything else (the video's SDL) could take them.
     TerminationSignals ends;
+    // The texts are translated as they are made: the translator comes before the window.
+    ProgramLanguage::Install(ProgramLanguage::ChooseAtStart());
     TForm1 form(nullptr, TForm1::Start::FirstPageFirst);
     QObject::connect(&ends, &TerminationSignals::received, &form, &TForm1::EndBySignal);
     form.show();
