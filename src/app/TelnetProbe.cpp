@@ -1,5 +1,6 @@
 #include "app/TelnetProbe.h"
 
+#include <QCoreApplication>
 #include <QTcpSocket>
 
 TelnetTSyncThread::TelnetTSyncThread(QObject* parent) : QThread(parent) {
@@ -11,6 +12,7 @@ void TelnetTSyncThread::run() {
     client.connectToHost(Host, quint16(Port));
     Open = client.waitForConnected(ConnectTimeout);
     client.abort();
-    Answer = Open ? QStringLiteral("есть") : QStringLiteral("нет");
+    Answer = Open ? QCoreApplication::translate("MainWindow", "есть")
+                  : QCoreApplication::translate("MainWindow", "нет");
     emit Reported(Open, Answer);
 }

@@ -2,6 +2,8 @@
 
 #include "protocol/JsonText.h"
 
+#include <QCoreApplication>
+
 QStringList SplitConfigLines(const QString& text) {
     QString t = text;
     t.replace(u',', QStringLiteral("\r\n"));
@@ -13,7 +15,7 @@ QStringList SplitConfigLines(const QString& text) {
 QStringList CompareStrings(const QString& first, const QString& second) {
     const QStringList a = SplitConfigLines(first);
     const QStringList b = SplitConfigLines(second);
-    QStringList out{QStringLiteral("Изменения строк:")};
+    QStringList out{QCoreApplication::translate("TestPage", "Изменения строк:")};
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (i >= b.size() || a[i].isEmpty() || b[i].isEmpty())
             continue;

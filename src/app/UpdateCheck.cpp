@@ -20,16 +20,18 @@ const char* const DefaultUpdatePublicKey =
     "15fe6e3dcb4e754e1bd7982a56bfa45bdb3734552f4841f9cce20695a19d4813";
 
 namespace UpdateText {
-const char* const SearchFailed = "Ошибка поиска обновлений";
-const char* const NotNeeded = "Обновление программы не требуется";
-const char* const Ready = "Обновление программы готово к установке";
-const char* const NotFound = "Обновление программы не найдено";
-const char* const ConnectionFailed = "Ошибка подключения к серверу обновлений";
-const char* const ComesWithPackages =
-    "Есть новая версия программы: она устанавливается обновлением пакетов системы";
-const char* const Installing = "Обновление программы...";
-const char* const InstallFailed = "Ошибка обновления!";
-const char* const Refused = "Обновление программы отклонено";
+const char* const SearchFailed = QT_TRANSLATE_NOOP("UpdateCheck", "Ошибка поиска обновлений");
+const char* const NotNeeded = QT_TRANSLATE_NOOP("UpdateCheck", "Обновление программы не требуется");
+const char* const Ready =
+    QT_TRANSLATE_NOOP("UpdateCheck", "Обновление программы готово к установке");
+const char* const NotFound = QT_TRANSLATE_NOOP("UpdateCheck", "Обновление программы не найдено");
+const char* const ConnectionFailed =
+    QT_TRANSLATE_NOOP("UpdateCheck", "Ошибка подключения к серверу обновлений");
+const char* const ComesWithPackages = QT_TRANSLATE_NOOP(
+    "UpdateCheck", "Есть новая версия программы: она устанавливается обновлением пакетов системы");
+const char* const Installing = QT_TRANSLATE_NOOP("UpdateCheck", "Обновление программы...");
+const char* const InstallFailed = QT_TRANSLATE_NOOP("UpdateCheck", "Ошибка обновления!");
+const char* const Refused = QT_TRANSLATE_NOOP("UpdateCheck", "Обновление программы отклонено");
 } // namespace UpdateText
 
 namespace {
@@ -175,12 +177,12 @@ void FetchArchive(const UpdateCheckInput& in, WebClient& web, const QString& lin
         throw CheckFailed{};
     r.CurrentVersion = FileVersion(in.ExecutablePath);
     if (r.CurrentVersion >= r.UpdateVersion) {
-        r.AnswerMessage = QString::fromUtf8(UpdateText::NotNeeded);
+        r.AnswerMessage = QCoreApplication::translate("UpdateCheck", UpdateText::NotNeeded);
         return;
     }
     if (!in.ProgramFolderWritable) {
         // An installed package is replaced by the system's package manager, not by us.
-        r.AnswerMessage = QString::fromUtf8(UpdateText::ComesWithPackages);
+        r.AnswerMessage = QCoreApplication::translate("UpdateCheck", UpdateText::ComesWithPackages);
         return;
     }
     const QString target = QDir(in.ProgramFolder).filePath(link);
@@ -198,7 +200,7 @@ void FetchArchive(const UpdateCheckInput& in, WebClient& web, const QString& lin
         archive.ManifestSignature = ReadFile(besides[2], MaxSignatureBytes);
         if (!verify()) {
             r.UpdateFile = target;
-            r.AnswerMessage = QString::fromUtf8(UpdateText::Ready);
+            r.AnswerMessage = QCoreApplication::translate("UpdateCheck", UpdateText::Ready);
             return;
         }
         QFile::remove(target);
@@ -212,7 +214,7 @@ void FetchArchive(const UpdateCheckInput& in, WebClient& web, const QString& lin
         !web.Get(QUrl(in.HomePage + link), MaxArchiveBytes, ArchiveDeadlineMs, &download))
         throw CheckFailed{};
     if (download.size() == 0) {
-        r.AnswerMessage = QString::fromUtf8(UpdateText::NotFound);
+        r.AnswerMessage = QCoreApplication::translate("UpdateCheck", UpdateText::NotFound);
         return;
     }
     QByteArray* const pieces[] = {&archive.Signature, &archive.Manifest,
@@ -235,8 +237,8 @@ void FetchArchive(const UpdateCheckInput& in, WebClient& web, const QString& lin
     archive.Data.clear();
     download.unmap(const_cast<uchar*>(mapped));
     if (refusal) {
-        r.AnswerMessage = QString::fromUtf8(UpdateText::Refused) + QStringLiteral(". ") +
-                          InstallFailureReason(*refusal);
+        r.AnswerMessage = QCoreApplication::translate("UpdateCheck", UpdateText::Refused) +
+                          QStringLiteral(". ") + InstallFailureReason(*refusal);
         return;
     }
     for (int i = 0; i < 3; ++i)
@@ -251,7 +253,7 @@ void FetchArchive(const UpdateCheckInput& in, WebClient& web, const QString& lin
         throw CheckFailed{};
     }
     r.UpdateFile = target;
-    r.AnswerMessage = QString::fromUtf8(UpdateText::Ready);
+    r.AnswerMessage = QCoreApplication::translate("UpdateCheck", UpdateText::Ready);
 }
 
 } // namespace
@@ -346,13 +348,13 @@ UpdateCheckResult CheckForUpdate(const UpdateCheckInput& in) {
         r.AnswerHTML = QString::fromUtf8(*page);
         const QString link = UpdateLink(r.AnswerHTML);
         if (!PlainFileName(link) || !ArchiveName(link)) {
-            r.AnswerMessage = QString::fromUtf8(UpdateText::SearchFailed);
+            r.AnswerMessage = QCoreApplication::translate("UpdateCheck", UpdateText::SearchFailed);
             return r;
         }
         FetchArchive(in, web, link, r);
     } catch (const CheckFailed&) {
         r.UpdateFile.clear();
-        r.AnswerMessage = QString::fromUtf8(UpdateText::ConnectionFailed);
+        r.AnswerMessage = QCoreApplication::translate("UpdateCheck", UpdateText::ConnectionFailed);
     }
     return r;
 }

@@ -8,7 +8,8 @@ extern const char* const HomePageUrl;
 // The makers' Ed25519 public key (hex) that update archives are signed with.
 extern const char* const DefaultUpdatePublicKey;
 
-// Texts of the update check and installation, shown in the message panel.
+// Texts of the update check and installation, shown in the message panel: source texts
+// of the "UpdateCheck" translation context, translated where they are shown.
 namespace UpdateText {
 extern const char* const SearchFailed;      // no link on the home page
 extern const char* const NotNeeded;         // this build is as new as the archive

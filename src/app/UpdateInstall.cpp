@@ -2,6 +2,7 @@
 
 #include "app/UpdateCheck.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -395,31 +396,42 @@ QString InstallFailureReason(UpdateInstallResult result) {
     case UpdateInstallResult::Installed:
         return QString();
     case UpdateInstallResult::BadSignature:
-        return QStringLiteral("Подпись архива обновления не подтверждена: архив удалён.");
+        return QCoreApplication::translate(
+            "UpdateInstall", "Подпись архива обновления не подтверждена: архив удалён.");
     case UpdateInstallResult::BadArchive:
-        return QStringLiteral("Архив обновления повреждён: архив удалён.");
+        return QCoreApplication::translate("UpdateInstall",
+                                           "Архив обновления повреждён: архив удалён.");
     case UpdateInstallResult::UnsafeEntry:
-        return QStringLiteral("Архив обновления пишет за пределы папки программы: архив удалён.");
+        return QCoreApplication::translate(
+            "UpdateInstall", "Архив обновления пишет за пределы папки программы: архив удалён.");
     case UpdateInstallResult::BadManifest:
-        return QStringLiteral("Имя или дата архива обновления не подтверждены подписью: архив "
-                              "удалён.");
+        return QCoreApplication::translate(
+            "UpdateInstall",
+            "Имя или дата архива обновления не подтверждены подписью: архив удалён.");
     case UpdateInstallResult::NotNewer:
-        return QStringLiteral("Архив обновления не новее установленной программы: архив удалён.");
+        return QCoreApplication::translate(
+            "UpdateInstall", "Архив обновления не новее установленной программы: архив удалён.");
     case UpdateInstallResult::TooManyEntries:
-        return QStringLiteral("В архиве обновления больше %1 файлов: архив удалён.")
+        return QCoreApplication::translate("UpdateInstall",
+                                           "В архиве обновления больше %1 файлов: архив удалён.")
             .arg(MaxUpdateEntries);
     case UpdateInstallResult::TooLarge:
-        return QStringLiteral("Архив обновления распаковывается больше чем в %1 МБ: архив удалён.")
+        return QCoreApplication::translate(
+                   "UpdateInstall",
+                   "Архив обновления распаковывается больше чем в %1 МБ: архив удалён.")
             .arg(MaxUpdateBytes / (1024 * 1024));
     case UpdateInstallResult::NoProgram:
-        return QStringLiteral("В архиве обновления нет файла программы: архив удалён.");
+        return QCoreApplication::translate(
+            "UpdateInstall", "В архиве обновления нет файла программы: архив удалён.");
     case UpdateInstallResult::RenameFailed:
-        return QStringLiteral("Не удалось переименовать программу: она не изменена.");
+        return QCoreApplication::translate("UpdateInstall",
+                                           "Не удалось переименовать программу: она не изменена.");
     case UpdateInstallResult::ExtractFailed:
-        return QStringLiteral("Не удалось распаковать архив обновления: программа не изменена.");
+        return QCoreApplication::translate(
+            "UpdateInstall", "Не удалось распаковать архив обновления: программа не изменена.");
     case UpdateInstallResult::ReplaceFailed:
-        return QStringLiteral("Не удалось заменить файлы программы: прежние файлы "
-                              "восстановлены.");
+        return QCoreApplication::translate(
+            "UpdateInstall", "Не удалось заменить файлы программы: прежние файлы восстановлены.");
     }
     return QString();
 }

@@ -56,12 +56,15 @@ std::optional<qint64> DeviceNumber(const QString& text) {
 
 // A configured row's port and camera channel, checked before anything goes out.
 void CheckRow(qsizetype row, const ChannelRow& r) {
-    const QString channel = QStringLiteral("Канал %1: ").arg(row + 1);
+    const QString channel = QString::number(row + 1);
     if (!IsPortText(r.port))
-        throw InputError(channel + QStringLiteral("неверный номер порта: «%1»").arg(r.port));
+        throw InputError(
+            QCoreApplication::translate("Channels", "Канал %1: неверный номер порта: «%2»")
+                .arg(channel, r.port));
     if (!IsChannelNumber(r.channel))
-        throw InputError(channel +
-                         QStringLiteral("неверный номер канала камеры: «%1»").arg(r.channel));
+        throw InputError(
+            QCoreApplication::translate("Channels", "Канал %1: неверный номер канала камеры: «%2»")
+                .arg(channel, r.channel));
 }
 
 QString RemoteDeviceElement(const ChannelRow& r) {
@@ -255,8 +258,9 @@ QString ChannelRefusalText(const QList<ChannelRefusal>& refusals) {
 }
 
 QString ChannelSummaryText(int configured, int removed) {
-    return QStringLiteral("Настроено цифровых каналов: ") + QString::number(configured) +
-           QStringLiteral(", удалено: ") + QString::number(removed);
+    return QCoreApplication::translate("Channels", "Настроено цифровых каналов: %1, удалено: %2")
+        .arg(configured)
+        .arg(removed);
 }
 
 QString MaskedPassword(const QString& password) {

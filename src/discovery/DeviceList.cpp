@@ -278,7 +278,9 @@ namespace {
 void CheckListFileRow(const DeviceRow& r) {
     for (const QString& field : r.Fields())
         if (field.contains(u'"'))
-            throw InputError(QStringLiteral("Недопустимые символы (кавычки) в «%1»").arg(field));
+            throw InputError(
+                QCoreApplication::translate("Input", "Недопустимые символы (кавычки) в «%1»")
+                    .arg(field));
 }
 
 } // namespace

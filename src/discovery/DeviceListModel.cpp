@@ -264,13 +264,14 @@ QString DeviceListModel::FoundText(const Row& row) const {
     const QString where = via.isEmpty() ? QString() : QStringLiteral(" (") + via + u')';
     switch (row.found) {
     case TableString::Found::Broadcast:
-        return QStringLiteral("Найдено широковещательным поиском") + where;
+        return QCoreApplication::translate("DeviceList", "Найдено широковещательным поиском") +
+               where;
     case TableString::Found::Range:
-        return QStringLiteral("Найдено поиском по адресам") + where;
+        return QCoreApplication::translate("DeviceList", "Найдено поиском по адресам") + where;
     case TableString::Found::ListFile:
-        return QStringLiteral("Из файла списка");
+        return QCoreApplication::translate("DeviceList", "Из файла списка");
     case TableString::Found::Hand:
-        return QStringLiteral("Добавлено вручную");
+        return QCoreApplication::translate("DeviceList", "Добавлено вручную");
     case TableString::Found::Unknown:
         break;
     }
@@ -457,7 +458,8 @@ bool DeviceListModel::OutsideLocalSubnets(int row) const {
 }
 
 QString DeviceListModel::OutsideSubnetsText() {
-    return QStringLiteral("Адрес устройства в другой подсети, чем адреса ПК: подключиться можно "
-                          "только через маршрутизатор. Перенести устройство в подсеть ПК можно "
-                          "кнопкой \"Autorenum\" или на странице Network.");
+    return QCoreApplication::translate(
+        "DeviceList", "Адрес устройства в другой подсети, чем адреса ПК: подключиться можно "
+                      "только через маршрутизатор. Перенести устройство в подсеть ПК можно "
+                      "кнопкой \"Autorenum\" или на странице Network.");
 }

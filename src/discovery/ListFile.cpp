@@ -4,6 +4,7 @@
 #include "protocol/Errors.h"
 #include "protocol/JsonText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
@@ -153,7 +154,8 @@ private:
 namespace {
 
 FileError TooBig(const QString& path, qint64 size) {
-    const QString text = FileTooBigText(QStringLiteral("Файл таблицы"), path, size, MaxFileSize);
+    const QString text = FileTooBigText(QCoreApplication::translate("DeviceList", "Файл таблицы"),
+                                        path, size, MaxFileSize);
     return FileError(path, text, text);
 }
 
@@ -178,8 +180,10 @@ bool Read(const QString& path, const std::function<void(const DeviceRow&)>& take
         for (const QByteArray& field : bytes)
             fields << FromCp1251(field);
         if (count == MaxListDevices) {
-            const QString text = QStringLiteral("В файле больше %1 устройств: загружены первые %1.")
-                                     .arg(MaxListDevices);
+            const QString text =
+                QCoreApplication::translate("DeviceList",
+                                            "В файле больше %1 устройств: загружены первые %1.")
+                    .arg(MaxListDevices);
             throw FileError(path, text, text);
         }
         DeviceRow row;

@@ -6,6 +6,7 @@
 #include "protocol/JsonText.h"
 #include "protocol/Packet.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -90,9 +91,9 @@ std::optional<QString> Send(const QByteArray& datagram, const QString& pcMac,
         const QNetworkDatagram d = socket.receiveDatagram(1500);
         const QByteArray bytes = d.data();
         AddLog(BytesToHex(bytes, Packet::HeaderSize));
-        AddLog(LocalNow().toString(QStringLiteral("hh:mm:ss")) +
-               QStringLiteral(" - [ UDP ] - Принято: ") + QString::number(bytes.size()) +
-               QStringLiteral(" байт"));
+        AddLog(QCoreApplication::translate("Exchange", "%1 - [ UDP ] - Принято: %2 байт")
+                   .arg(LocalNow().toString(QStringLiteral("hh:mm:ss")),
+                        QString::number(bytes.size())));
         if (bytes.size() > Packet::HeaderSize)
             AddLog(BytesToText(bytes, Packet::HeaderSize));
         AddLogSeparator();

@@ -6,6 +6,7 @@
 #include "protocol/JsonText.h"
 #include "protocol/Packet.h"
 
+#include <QCoreApplication>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QTimer>
@@ -376,8 +377,8 @@ UdpSearch::Reply UdpSearch::HandleReply(QList<TableString>& list, const QByteArr
     const QHostAddress sender = Plain(from);
     AddLog(LocalNow().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" - IP: ") +
            sender.toString() + QStringLiteral(" : ") + QString::number(port));
-    AddLog(QStringLiteral("Команда: [ Search ] - Принято: ") + QString::number(datagram.size()) +
-           QStringLiteral(" байт"));
+    AddLog(QCoreApplication::translate("Exchange", "Команда: [ %1 ] - Принято: %2 байт")
+               .arg(QStringLiteral("Search"), QString::number(datagram.size())));
     AddLog(BytesToHex(datagram, Packet::HeaderSize));
     AddLog(BytesToText(datagram, Packet::HeaderSize));
     AddLogSeparator();

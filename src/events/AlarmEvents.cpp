@@ -6,6 +6,7 @@
 #include "protocol/RetCode.h"
 #include "session/DeviceSession.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
@@ -117,9 +118,10 @@ void AlarmEventTSyncThread::run() {
         try {
             session.Connect(Host, Port, ConnectTimeout, ReadTimeout);
         } catch (const SocketError&) {
-            throw SocketError(QStringLiteral("Нет подключения")); // what the status says
+            throw SocketError(QCoreApplication::translate(
+                "AlarmEvents", "Нет подключения")); // what the status says
         }
-        SetStatus(QStringLiteral("Подключено"));
+        SetStatus(QCoreApplication::translate("AlarmEvents", "Подключено"));
         int polls = 0;
         const AlarmListenEnd end = ListenAlarms(
             session, User, Pass, [this] { return isInterruptionRequested(); },
@@ -138,5 +140,5 @@ void AlarmEventTSyncThread::run() {
         SetStatus(ErrorText(e));
     }
     session.Disconnect();
-    SetStatus(QStringLiteral("Отключено"));
+    SetStatus(QCoreApplication::translate("AlarmEvents", "Отключено"));
 }

@@ -4,6 +4,8 @@
 #include "protocol/RetCode.h"
 #include "session/DeviceSession.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 struct PtzDef {
@@ -72,6 +74,6 @@ QString SendPtz(DeviceSession& session, const QString& command, int channel, int
 
 QString PtzResultText(const QString& command, const QString& ret) {
     if (IsSuccess(ret))
-        return QStringLiteral("PTZ ") + command + QStringLiteral(" успешно");
+        return QCoreApplication::translate("Ptz", "PTZ %1 успешно").arg(command);
     return RefusalText(ret);
 }

@@ -4,6 +4,7 @@
 #include "protocol/Errors.h"
 #include "protocol/RetCode.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QThread>
@@ -23,7 +24,7 @@ QString RefusalOf(const QString& ret) {
 }
 
 QString NotVerifiedText(const QString& changed, const QString& why) {
-    return changed + QStringLiteral("; не подтверждено: ") + why;
+    return QCoreApplication::translate("Fleet", "%1; не подтверждено: %2").arg(changed, why);
 }
 
 } // namespace
@@ -298,15 +299,18 @@ FleetResult FleetEngine::Attempt(FleetDevice& d, bool checkOnly) {
             if (!m_policy.verify) {
                 r.verified = false;
                 d.Step(QStringLiteral("change"));
-                return finish(FleetOutcome::Done, QString(),
-                              QStringLiteral("Отправлено до остановки, не проверено"));
+                return finish(
+                    FleetOutcome::Done, QString(),
+                    QCoreApplication::translate("Fleet", "Отправлено до остановки, не проверено"));
             }
             const FleetStep v = check();
             r.verified = v.kind == FleetStep::Ok;
             if (v.kind == FleetStep::Ok)
                 return finish(FleetOutcome::Done, v.ret, v.text);
-            return finish(FleetOutcome::NotVerified, v.ret,
-                          NotVerifiedText(QStringLiteral("Отправлено до остановки"), v.text));
+            return finish(
+                FleetOutcome::NotVerified, v.ret,
+                NotVerifiedText(QCoreApplication::translate("Fleet", "Отправлено до остановки"),
+                                v.text));
         }
         if (m_op.LogsIn()) {
             const FleetDevice::Access a = d.Open(m_op.Passwords(d));
@@ -392,7 +396,8 @@ FleetResult FleetEngine::Attempt(FleetDevice& d, bool checkOnly) {
         return finish(FleetOutcome::NotVerified, changed.ret,
                       NotVerifiedText(changed.text, v.text));
     } catch (const FleetCancelled&) {
-        return finish(FleetOutcome::Cancelled, QString(), QStringLiteral("Отменено"));
+        return finish(FleetOutcome::Cancelled, QString(),
+                      QCoreApplication::translate("Fleet", "Отменено"));
     } catch (const ExchangeError& e) {
         return noAnswer(e.message());
     } catch (const ConversionError& e) {

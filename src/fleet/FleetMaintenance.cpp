@@ -9,6 +9,7 @@
 #include "protocol/RetText.h"
 #include "session/DeviceClock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace {
@@ -20,7 +21,7 @@ QString RefusalOf(const QString& ret) {
 }
 
 QString Seconds(int ms) {
-    return QString::number((ms + 999) / 1000) + QStringLiteral(" с");
+    return QCoreApplication::translate("Fleet", "%1 с").arg((ms + 999) / 1000);
 }
 
 // The running time a login answer gives ("DeviceRunTime", "0x" and hex minutes); -1 when
@@ -40,9 +41,11 @@ FleetStep AnswersAgain(FleetDevice& d, const QStringList& passwords, const QStri
     if (back.back)
         return FleetStep::Done(done);
     if (!back.ret.isEmpty())
-        return FleetStep::Failure(QStringLiteral("вход не принят ") + RefusalOf(back.ret));
-    return FleetStep::Failure(QStringLiteral("устройство не отвечает на вход (") + Seconds(wait) +
-                              u')');
+        return FleetStep::Failure(
+            QCoreApplication::translate("Fleet", "вход не принят %1").arg(RefusalOf(back.ret)));
+    return FleetStep::Failure(
+        QCoreApplication::translate("Fleet", "устройство не отвечает на вход (%1)")
+            .arg(Seconds(wait)));
 }
 
 class PasswordChange : public FleetOperation {
@@ -59,11 +62,14 @@ public:
         const FleetDevice::Access a = d.Open({m_new, d.Login().password}, false);
         d.Session().Disconnect();
         if (a.state == FleetDevice::Access::Open && a.accepted == 0)
-            return FleetStep::Done(QStringLiteral("Пароль успешно изменен"));
+            return FleetStep::Done(QCoreApplication::translate("Fleet", "Пароль успешно изменен"));
         if (a.state == FleetDevice::Access::Open)
-            return FleetStep::Failure(QStringLiteral("новый пароль не принят, старый принят"));
+            return FleetStep::Failure(
+                QCoreApplication::translate("Fleet", "новый пароль не принят, старый принят"));
         if (a.state == FleetDevice::Access::Refused)
-            return FleetStep::Failure(QStringLiteral("новый пароль не принят ") + RefusalOf(a.ret));
+            return FleetStep::Failure(
+                QCoreApplication::translate("Fleet", "новый пароль не принят %1")
+                    .arg(RefusalOf(a.ret)));
         return FleetStep::Failure(NoAnswerText());
     }
 
@@ -86,22 +92,28 @@ public:
     FleetStep Change(FleetDevice& d) override {
         const QString time = d.Facts().value(QStringLiteral("sent")).toString();
         const QString ret = SetDeviceTimeRet(d.Session(), time);
-        return IsSuccess(ret) ? FleetStep::Done(QStringLiteral("Время установлено ") + time, ret)
-                              : FleetStep::Refusal(ret, RefusalText(ret));
+        return IsSuccess(ret)
+                   ? FleetStep::Done(
+                         QCoreApplication::translate("Fleet", "Время установлено %1").arg(time),
+                         ret)
+                   : FleetStep::Refusal(ret, RefusalText(ret));
     }
 
     FleetStep Verify(FleetDevice& d) override {
         if (!d.Session().IsConnected()) {
             const FleetDevice::Access a = d.Open(Passwords(d), false);
             if (a.state != FleetDevice::Access::Open)
-                return FleetStep::Failure(a.state == FleetDevice::Access::Refused
-                                              ? QStringLiteral("вход не принят ") + RefusalOf(a.ret)
-                                              : NoAnswerText());
+                return FleetStep::Failure(
+                    a.state == FleetDevice::Access::Refused
+                        ? QCoreApplication::translate("Fleet", "вход не принят %1")
+                              .arg(RefusalOf(a.ret))
+                        : NoAnswerText());
         }
         const DeviceTimeReading read = ReadDeviceTime(d.Session());
         if (!IsSuccess(read.ret))
-            return FleetStep::Failure(QStringLiteral("устройство не сообщает время ") +
-                                      RefusalOf(read.ret));
+            return FleetStep::Failure(
+                QCoreApplication::translate("Fleet", "устройство не сообщает время %1")
+                    .arg(RefusalOf(read.ret)));
         // Both texts are the device's local time; compared as they stand.
         const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
         const QString sentText = d.Facts().value(QStringLiteral("sent")).toString();
@@ -110,13 +122,17 @@ public:
         sent.setTimeSpec(Qt::UTC);
         shown.setTimeSpec(Qt::UTC);
         if (!shown.isValid())
-            return FleetStep::Failure(QStringLiteral("время устройства не читается: ") + read.time);
+            return FleetStep::Failure(
+                QCoreApplication::translate("Fleet", "время устройства не читается: %1")
+                    .arg(read.time));
         const qint64 since = QDateTime::currentMSecsSinceEpoch() -
                              qint64(d.Facts().value(QStringLiteral("sentAtMs")).toDouble());
         const qint64 off = shown.toMSecsSinceEpoch() - (sent.toMSecsSinceEpoch() + since);
         if (qAbs(off) <= ClockToleranceSeconds * 1000)
-            return FleetStep::Done(QStringLiteral("Время установлено ") + sentText);
-        return FleetStep::Failure(QStringLiteral("часы устройства показывают ") + read.time);
+            return FleetStep::Done(
+                QCoreApplication::translate("Fleet", "Время установлено %1").arg(sentText));
+        return FleetStep::Failure(
+            QCoreApplication::translate("Fleet", "часы устройства показывают %1").arg(read.time));
     }
 
 private:
@@ -141,25 +157,28 @@ public:
     FleetStep Verify(FleetDevice& d) override {
         const qint64 before = qint64(d.Facts().value(QStringLiteral("runTimeBefore")).toDouble(-1));
         const int wait = d.Policy().rebootWaitMs;
-        const FleetDevice::Return back =
-            d.AwaitReturn(Passwords(d), wait,
-                          [before](const FleetDevice::Access& a, bool wentAway, QString& seen) {
-                              const qint64 now = RunTimeMinutes(a.login.reply);
-                              seen = QStringLiteral("время работы ") + QString::number(now) +
-                                     QStringLiteral(" мин");
-                              if (before < 0 || now < 0)
-                                  return wentAway;
-                              return now < before || (wentAway && now == 0 && before == 0);
-                          });
+        const FleetDevice::Return back = d.AwaitReturn(
+            Passwords(d), wait,
+            [before](const FleetDevice::Access& a, bool wentAway, QString& seen) {
+                const qint64 now = RunTimeMinutes(a.login.reply);
+                seen = QCoreApplication::translate("Fleet", "время работы %1 мин").arg(now);
+                if (before < 0 || now < 0)
+                    return wentAway;
+                return now < before || (wentAway && now == 0 && before == 0);
+            });
         if (back.back)
-            return FleetStep::Done(QStringLiteral("Устройство перезагружено"));
+            return FleetStep::Done(
+                QCoreApplication::translate("Fleet", "Устройство перезагружено"));
         if (!back.ret.isEmpty())
-            return FleetStep::Failure(QStringLiteral("вход не принят ") + RefusalOf(back.ret));
+            return FleetStep::Failure(
+                QCoreApplication::translate("Fleet", "вход не принят %1").arg(RefusalOf(back.ret)));
         if (back.wentAway)
-            return FleetStep::Failure(QStringLiteral("устройство не вернулось за ") +
-                                      Seconds(wait));
-        return FleetStep::Failure(QStringLiteral("устройство не перезагрузилось за ") +
-                                  Seconds(wait) + QStringLiteral(" (") + back.last + u')');
+            return FleetStep::Failure(
+                QCoreApplication::translate("Fleet", "устройство не вернулось за %1")
+                    .arg(Seconds(wait)));
+        return FleetStep::Failure(
+            QCoreApplication::translate("Fleet", "устройство не перезагрузилось за %1 (%2)")
+                .arg(Seconds(wait), back.last));
     }
 };
 
@@ -187,8 +206,9 @@ public:
         d.Session().Disconnect();
         // Done, and the device wants a restart.
         if (IsRet(r.ret, Ret::NeedsReboot))
-            return FleetStep::Done(
-                QStringLiteral("Настройки сброшены; ") + RetText(int(Ret::NeedsReboot)), r.ret);
+            return FleetStep::Done(QCoreApplication::translate("Fleet", "Настройки сброшены; %1")
+                                       .arg(RetText(int(Ret::NeedsReboot))),
+                                   r.ret);
         return FleetStep::Of(r);
     }
 
@@ -196,7 +216,8 @@ public:
         QStringList passwords = Passwords(d);
         if (m_groups.contains(ResetGroup::Account) && !passwords.contains(QString()))
             passwords << QString(); // the accounts went back to the factory's
-        return AnswersAgain(d, passwords, QStringLiteral("Настройки сброшены"));
+        return AnswersAgain(d, passwords,
+                            QCoreApplication::translate("Fleet", "Настройки сброшены"));
     }
 
 private:
@@ -218,7 +239,8 @@ public:
     }
 
     FleetStep Verify(FleetDevice& d) override {
-        return AnswersAgain(d, Passwords(d), QStringLiteral("Настройки успешно загружены"));
+        return AnswersAgain(d, Passwords(d),
+                            QCoreApplication::translate("Fleet", "Настройки успешно загружены"));
     }
 
 private:

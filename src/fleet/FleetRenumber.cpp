@@ -7,6 +7,7 @@
 #include "protocol/JsonText.h"
 #include "protocol/RetCode.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 RenumberOperation::RenumberOperation(const Renumber::Plan& plan, QStringList entries,
@@ -75,8 +76,8 @@ FleetStep RenumberOperation::Verify(FleetDevice& d) {
                    (mac.isEmpty() || seen.compare(mac, Qt::CaseInsensitive) == 0);
         });
     if (back.back)
-        return FleetStep::Done(QStringLiteral("Новый IP: ") + address);
-    return FleetStep::Failure(QStringLiteral("не найдено по новому адресу"));
+        return FleetStep::Done(QCoreApplication::translate("Fleet", "Новый IP: %1").arg(address));
+    return FleetStep::Failure(QCoreApplication::translate("Fleet", "не найдено по новому адресу"));
 }
 
 RenumberTargets MatchRenumberTargets(const QList<DeviceRow>& rows,

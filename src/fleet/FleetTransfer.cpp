@@ -9,6 +9,7 @@
 #include "protocol/RetCode.h"
 #include "protocol/RetText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,7 +28,7 @@ public:
         if (!settings.refusal.isEmpty())
             return FleetStep::Refusal(settings.refusal, RefusalText(settings.refusal));
         if (settings.bytes.isEmpty())
-            return FleetStep::Failure(QStringLiteral("Ошибка скачивания"));
+            return FleetStep::Failure(QCoreApplication::translate("Fleet", "Ошибка скачивания"));
         d.Step(QStringLiteral("save"));
         const QString path = m_fileFor(d.Target());
         try {
@@ -37,7 +38,8 @@ public:
         }
         d.Extra().insert(QStringLiteral("file"), path);
         d.Extra().insert(QStringLiteral("bytes"), settings.bytes.size());
-        return FleetStep::Done(QStringLiteral("Файл настроек: ") + QFileInfo(path).fileName());
+        return FleetStep::Done(QCoreApplication::translate("Fleet", "Файл настроек: %1")
+                                   .arg(QFileInfo(path).fileName()));
     }
 
 private:
@@ -140,11 +142,13 @@ public:
             return FleetStep::Done(RetText(int(Ret::UpgradeSucceeded)),
                                    QString::number(int(Ret::UpgradeSucceeded)));
         if (!back.ret.isEmpty())
-            return FleetStep::Failure(QStringLiteral("вход не принят (Ret ") + back.ret + u')');
-        return FleetStep::Failure(cameBack || !back.wentAway
-                                      ? QStringLiteral("версия прошивки не изменилась (") +
-                                            back.last + u')'
-                                      : QStringLiteral("устройство не вернулось после обновления"));
+            return FleetStep::Failure(
+                QCoreApplication::translate("Fleet", "вход не принят (Ret %1)").arg(back.ret));
+        return FleetStep::Failure(
+            cameBack || !back.wentAway
+                ? QCoreApplication::translate("Fleet", "версия прошивки не изменилась (%1)")
+                      .arg(back.last)
+                : QCoreApplication::translate("Fleet", "устройство не вернулось после обновления"));
     }
 
 private:

@@ -27,7 +27,7 @@ std::optional<qint32> DeviceOutcome::RetCode() const {
 }
 
 QString NoAnswerText() {
-    return QStringLiteral("Устройство не отвечает");
+    return QCoreApplication::translate("DeviceSession", "Устройство не отвечает");
 }
 
 DeviceOutcome FailedOutcome(const QString& text) {
@@ -74,14 +74,15 @@ void RunSummary::AddError(const DeviceTarget& target, const QString& text) {
 }
 
 QString RunSummary::PasswordText() const {
-    return QStringLiteral("Выбрано устройств: ") + QString::number(selected) +
-           QStringLiteral("\rВыполнено успешно: ") + QString::number(done) +
-           QStringLiteral("\rОбнаружены ошибки: ") + QString::number(errors) + errorLines;
+    return QCoreApplication::translate(
+               "Fleet", "Выбрано устройств: %1\rВыполнено успешно: %2\rОбнаружены ошибки: %3")
+               .arg(QString::number(selected), QString::number(done), QString::number(errors)) +
+           errorLines;
 }
 
 QString RunSummary::RenumberText() const {
-    return QStringLiteral("Выбрано устройств: ") + QString::number(selected) +
-           QStringLiteral("\rПропущено: ") + QString::number(skipped) +
-           QStringLiteral("\rВыполнено успешно: ") + QString::number(done) +
-           QStringLiteral("\rОбнаружены ошибки: ") + QString::number(errors);
+    return QCoreApplication::translate("Fleet", "Выбрано устройств: %1\rПропущено: %2\rВыполнено "
+                                                "успешно: %3\rОбнаружены ошибки: %4")
+        .arg(QString::number(selected), QString::number(skipped), QString::number(done),
+             QString::number(errors));
 }

@@ -5,6 +5,7 @@
 #include "protocol/Packet.h"
 #include "session/DeviceSession.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
@@ -74,7 +75,8 @@ OpResult DeleteDeviceLog(DeviceSession& session) {
     const QString ret = RetOf(session.Request(QStringLiteral("Set OPLogManager"),
                                               LogDeleteText(session.SessionId()),
                                               QString::fromLatin1(MsgId::Operation)));
-    return {ret, IsSuccess(ret) ? QStringLiteral("Журнал удален") : RefusalText(ret)};
+    return {ret, IsSuccess(ret) ? QCoreApplication::translate("Maintenance", "Журнал удален")
+                                : RefusalText(ret)};
 }
 
 SettingsDownload DownloadSettings(DeviceSession& session) {
@@ -105,13 +107,15 @@ QByteArray ReadSettingsFile(const QString& path) {
     const qint64 size = file.size();
     if (size > MaxSettingsFileSize) {
         const QString text =
-            FileTooBigText(QStringLiteral("Файл настроек"), path, size, MaxSettingsFileSize);
+            FileTooBigText(QCoreApplication::translate("Maintenance", "Файл настроек"), path, size,
+                           MaxSettingsFileSize);
         throw FileError(path, text, text);
     }
     QByteArray bytes = file.read(MaxSettingsFileSize + 1);
     if (bytes.size() > MaxSettingsFileSize) {
         const QString text =
-            FileTooBigText(QStringLiteral("Файл настроек"), path, -1, MaxSettingsFileSize);
+            FileTooBigText(QCoreApplication::translate("Maintenance", "Файл настроек"), path, -1,
+                           MaxSettingsFileSize);
         throw FileError(path, text, text);
     }
     if (file.error() != QFileDevice::NoError)
@@ -123,7 +127,9 @@ OpResult UploadSettings(DeviceSession& session, const QByteArray& settings) {
     const QString ret = RetOf(
         DeviceText(session.Exchange(QStringLiteral("Set UploadSettings"), QString(),
                                     QString::fromLatin1(MsgId::UploadSettings), true, settings)));
-    return {ret, IsSuccess(ret) ? QStringLiteral("Настройки успешно загружены") : RefusalText(ret)};
+    return {ret, IsSuccess(ret)
+                     ? QCoreApplication::translate("Maintenance", "Настройки успешно загружены")
+                     : RefusalText(ret)};
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes) {

@@ -6,6 +6,7 @@
 #include "protocol/RetCode.h"
 #include "session/DeviceSession.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileDevice>
@@ -69,8 +70,9 @@ QByteArray ReadWaiting(QTcpSocket* socket, qint64 count, int timeoutMs,
 void LogReport(const DeviceSession& session, const QByteArray& header, const QByteArray& payload) {
     AddLog(LocalNow().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" - IP: ") +
            session.Host() + QStringLiteral(" : ") + QString::number(session.Port()));
-    AddLog(QStringLiteral("Команда: [ OPSystemUpgrade ] - Принято: ") +
-           QString::number(payload.size() + Packet::HeaderSize) + QStringLiteral(" байт"));
+    AddLog(QCoreApplication::translate("Exchange", "Команда: [ %1 ] - Принято: %2 байт")
+               .arg(QStringLiteral("OPSystemUpgrade"),
+                    QString::number(payload.size() + Packet::HeaderSize)));
     AddLog(BytesToHex(header, Packet::HeaderSize));
     AddLog(BytesToText(payload, 0));
     AddLogSeparator();
@@ -108,27 +110,29 @@ QString UpgradeStartText(const QString& sessionId) {
 }
 
 QString OnlineUpgradeQuestion(const FirmwareOffer& offer) {
-    return QStringLiteral("Обновить устройство из сети?\r\n\r\nПрошивка: ") + offer.versionName +
-           QStringLiteral("\r\nДата: ") + offer.versionDate + QStringLiteral("\r\nРазмер: ") +
-           offer.length + QStringLiteral(" байт");
+    return QCoreApplication::translate(
+               "Firmware",
+               "Обновить устройство из сети?\r\n\r\nПрошивка: %1\r\nДата: %2\r\nРазмер: %3 байт")
+        .arg(offer.versionName, offer.versionDate, offer.length);
 }
 
 QString FileUpgradeQuestion(const QString& fileName, qint64 size) {
-    return QStringLiteral("Обновить устройство из файла?\r\n\r\nПрошивка: ") + fileName +
-           QStringLiteral("\r\nРазмер: ") + QString::number(size) + QStringLiteral(" байт");
+    return QCoreApplication::translate("Firmware", "Обновить устройство из файла?\r\n\r\nПрошивка: "
+                                                   "%1\r\nРазмер: %2 байт")
+        .arg(fileName, QString::number(size));
 }
 
 QString FileStatusText(const QString& fileName, const QString& state) {
-    return QStringLiteral("Файл: ") + fileName + QStringLiteral(" - ") + state;
+    return QCoreApplication::translate("Firmware", "Файл: %1 - %2").arg(fileName, state);
 }
 
 QString UploadStatusText(const QString& fileName, int percent) {
-    return FileStatusText(fileName, QStringLiteral("Загрузка: ") + QString::number(percent) +
-                                        QStringLiteral("%"));
+    return FileStatusText(fileName,
+                          QCoreApplication::translate("Firmware", "Загрузка: %1%").arg(percent));
 }
 
 QString UpgradeProgressText(int percent) {
-    return QStringLiteral("Обновление: ") + QString::number(percent) + QStringLiteral("%");
+    return QCoreApplication::translate("Firmware", "Обновление: %1%").arg(percent);
 }
 
 FirmwareOffer QueryFirmwareOffer(DeviceSession& session) {
@@ -197,7 +201,8 @@ UpgradeReportsStopped::UpgradeReportsStopped(int timeoutMs, int strayPackets)
           strayPackets) {}
 
 QString UpgradeReportsStopped::UserDetail() const {
-    return QStringLiteral("Устройство перестало сообщать о ходе обновления");
+    return QCoreApplication::translate("Firmware",
+                                       "Устройство перестало сообщать о ходе обновления");
 }
 
 int AwaitUpgradeEnd(DeviceSession& session, const UpgradeProgress& progress) {

@@ -7,6 +7,8 @@
 #include "session/DeviceClock.h"
 #include "session/DeviceSession.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString Quoted(const char* key, const QString& value) {
@@ -29,12 +31,13 @@ OpResult Reboot(DeviceSession& session) {
             "{ \"Name\" : \"OPMachine\", \"OPMachine\" : { \"Action\" : \"Reboot\" }, ") +
         Quoted("SessionID", session.SessionId()) + QStringLiteral(" }");
     return Outcome(Operation(session, QStringLiteral("Set Reboot"), json),
-                   QStringLiteral("Устройство перезагружено"));
+                   QCoreApplication::translate("Maintenance", "Устройство перезагружено"));
 }
 
 OpResult SetDeviceTime(DeviceSession& session, const QDateTime& localTime) {
     const QString time = DeviceTimeText(localTime);
-    return Outcome(SetDeviceTimeRet(session, time), QStringLiteral("Время установлено ") + time);
+    return Outcome(SetDeviceTimeRet(session, time),
+                   QCoreApplication::translate("Maintenance", "Время установлено %1").arg(time));
 }
 
 OpResult ChangePassword(DeviceSession& session, const QString& user, const QString& oldPassword,
@@ -46,20 +49,25 @@ OpResult ChangePassword(DeviceSession& session, const QString& user, const QStri
                          Quoted("UserName", user) + QStringLiteral(" }");
     const QString ret = RetOf(
         session.Request(QStringLiteral("Set Pass"), json, QString::fromLatin1(MsgId::SetPassword)));
-    return Outcome(ret, QStringLiteral("Пароль успешно изменен"));
+    return Outcome(ret, QCoreApplication::translate("Maintenance", "Пароль успешно изменен"));
 }
 
 QList<ResetGroupDef> ResetGroupsFor(int channels) {
     using G = ResetGroup;
     QList<ResetGroupDef> groups = {
-        {G::General, "Общие", "General"},         {G::Account, "Пользователи", "Account"},
-        {G::NetCommon, "Сеть", "NetCommon"},      {G::NetServer, "Сетевые службы", "NetServer"},
-        {G::Alarm, "Настройки тревоги", "Alarm"}, {G::Record, "Запись", "Record"},
-        {G::Preview, "Дисплей", "Preview"},       {G::CommPtz, "PTZ", "CommPtz"},
+        {G::General, QT_TRANSLATE_NOOP("Maintenance", "Общие"), "General"},
+        {G::Account, QT_TRANSLATE_NOOP("Maintenance", "Пользователи"), "Account"},
+        {G::NetCommon, QT_TRANSLATE_NOOP("Maintenance", "Сеть"), "NetCommon"},
+        {G::NetServer, QT_TRANSLATE_NOOP("Maintenance", "Сетевые службы"), "NetServer"},
+        {G::Alarm, QT_TRANSLATE_NOOP("Maintenance", "Настройки тревоги"), "Alarm"},
+        {G::Record, QT_TRANSLATE_NOOP("Maintenance", "Запись"), "Record"},
+        {G::Preview, QT_TRANSLATE_NOOP("Maintenance", "Дисплей"), "Preview"},
+        {G::CommPtz, "PTZ", "CommPtz"},
     };
     if (channels == 1) {
-        groups.append({G::Encode, "Компрессия", "Encode"});
-        groups.append({G::CameraPARAM, "Настройки камеры", "CameraPARAM"});
+        groups.append({G::Encode, QT_TRANSLATE_NOOP("Maintenance", "Компрессия"), "Encode"});
+        groups.append(
+            {G::CameraPARAM, QT_TRANSLATE_NOOP("Maintenance", "Настройки камеры"), "CameraPARAM"});
     }
     return groups;
 }
@@ -88,5 +96,5 @@ OpResult FactoryReset(DeviceSession& session, const QList<ResetGroup>& groups,
         session.Exchange(QStringLiteral("Set Reset"), FactoryResetText(groups, session.SessionId()),
                          QString::fromLatin1(MsgId::Operation), wait);
     const QString ret = wait ? RetOf(DeviceText(reply)) : QString::number(int(Ret::Success));
-    return Outcome(ret, QStringLiteral("Настройки сброшены"));
+    return Outcome(ret, QCoreApplication::translate("Maintenance", "Настройки сброшены"));
 }

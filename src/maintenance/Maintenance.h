@@ -43,7 +43,8 @@ enum class ResetGroup {
 };
 struct ResetGroupDef {
     ResetGroup group;
-    const char* caption; // UTF-8, as the check list shows it
+    const char* caption; // UTF-8, as the check list shows it (source text of the
+                         // "Maintenance" translation context)
     const char* member;  // the request member set to true
 };
 // The groups offered to a device with this many channels (8 for a recorder, 10 for a camera).

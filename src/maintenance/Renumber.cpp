@@ -29,27 +29,27 @@ Plan MakePlan(const QString& start, const QString& mask, const QString& gateway,
 
 QString PlanRefusal(const Plan& plan) {
     if (plan.start.isEmpty() || plan.last.isEmpty())
-        return QStringLiteral("IP выходит за диапазон");
+        return QCoreApplication::translate("Renumber", "IP выходит за диапазон");
     // A row added by hand shows no mask and no gateway: nothing is sent without them.
     if (plan.mask.isEmpty())
-        return QStringLiteral("Не указана маска (поле Submask пусто)");
+        return QCoreApplication::translate("Renumber", "Не указана маска (поле Submask пусто)");
     if (plan.gateway.isEmpty())
-        return QStringLiteral("Не указан шлюз (поле GateWay пусто)");
+        return QCoreApplication::translate("Renumber", "Не указан шлюз (поле GateWay пусто)");
     const QString none = QStringLiteral("0.0.0.0");
     if (plan.mask == none || plan.gateway == none)
-        return QStringLiteral("Отсутсвует маска или шлюз");
+        return QCoreApplication::translate("Renumber", "Отсутсвует маска или шлюз");
     if (!IsIPv4(plan.mask))
-        return QStringLiteral("Неверная маска: «%1»").arg(plan.mask);
+        return QCoreApplication::translate("Renumber", "Неверная маска: «%1»").arg(plan.mask);
     if (!IsIPv4(plan.gateway))
-        return QStringLiteral("Неверный шлюз: «%1»").arg(plan.gateway);
+        return QCoreApplication::translate("Renumber", "Неверный шлюз: «%1»").arg(plan.gateway);
     return QString();
 }
 
 QString Question(const Plan& plan) {
-    return QStringLiteral("Автонумеровать ") + QString::number(plan.selected) +
-           QStringLiteral(" устройств?\rБудет пропущено: ") + QString::number(plan.skipped) +
-           QStringLiteral("\rIP диапазон: ") + plan.start + QStringLiteral(" - ") + plan.last +
-           QStringLiteral("\rМаска: ") + plan.mask + QStringLiteral("\rШлюз: ") + plan.gateway;
+    return QCoreApplication::translate("Renumber", "Автонумеровать %1 устройств?\rБудет пропущено: "
+                                                   "%2\rIP диапазон: %3 - %4\rМаска: %5\rШлюз: %6")
+        .arg(QString::number(plan.selected), QString::number(plan.skipped), plan.start, plan.last,
+             plan.mask, plan.gateway);
 }
 
 QString ChangedText(const QString& entryText, const QString& ip, const Plan& plan) {
@@ -83,7 +83,8 @@ DeviceOutcome OutcomeOf(const Step& step, const QString& newIp) {
         const bool ok = IsSuccess(out.ret);
         out.stage = ok ? DeviceOutcome::Done : DeviceOutcome::Refused;
         try {
-            out.text = ok ? QStringLiteral("Новый IP: ") + newIp : RefusalText(out.ret);
+            out.text = ok ? QCoreApplication::translate("Renumber", "Новый IP: %1").arg(newIp)
+                          : RefusalText(out.ret);
         } catch (const ConversionError& e) {
             out.text = e.message(); // a "Ret" that is not a number
         }
@@ -100,11 +101,11 @@ DeviceOutcome OutcomeOf(const SocketError& error) {
 }
 
 QString NoReplyText() {
-    return QStringLiteral("UDP ответ не получен");
+    return QCoreApplication::translate("Renumber", "UDP ответ не получен");
 }
 
 QString SkippedText() {
-    return QStringLiteral("Пропущено");
+    return QCoreApplication::translate("Renumber", "Пропущено");
 }
 
 } // namespace Renumber

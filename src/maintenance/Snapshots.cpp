@@ -6,6 +6,8 @@
 #include "protocol/Packet.h"
 #include "session/DeviceSession.h"
 
+#include <QCoreApplication>
+
 QString SnapshotRequestText(int channel, const QString& sessionId) {
     return QStringLiteral("{ \"Name\" : \"OPSNAP\", \"OPSNAP\" : { \"Channel\" : ") +
            QString::number(channel) + QStringLiteral(" }, \"SessionID\" : \"") + sessionId +
@@ -30,7 +32,7 @@ Snapshot TakeSnapshot(DeviceSession& session, int channel) {
 }
 
 QString NoSnapshotText() {
-    return QStringLiteral("Устройство не прислало снимок");
+    return QCoreApplication::translate("Maintenance", "Устройство не прислало снимок");
 }
 
 std::optional<QString> SetSnapshotSize(DeviceSession& session, QString& encodeText,

@@ -4,6 +4,7 @@
 #include "protocol/Packet.h"
 #include "protocol/RetCode.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
@@ -25,7 +26,8 @@ void MonitorConnection::Open(const MonitorTarget& t) {
     try {
         m_session.Connect(t.host, t.port, t.connectTimeout, t.readTimeout);
     } catch (const SocketError&) {
-        throw SocketError(QStringLiteral("Нет подключения")); // what the video status says
+        throw SocketError(
+            QCoreApplication::translate("Video", "Нет подключения")); // what the video status says
     }
     const QString login = DeviceText(m_session.Exchange(
         QStringLiteral("Login"), LoginText(t.passHash, t.user), QString::fromLatin1(MsgId::Login)));

@@ -6,6 +6,8 @@
 
 #include "media/MediaLibraryUse.h"
 
+#include <QCoreApplication>
+
 void VideoShared::ResetSession() {
     for (std::atomic<int>* v : {&Kbps, &Fps, &Gop, &FrameCount, &KeyFrameTicks, &DecodeTime,
                                 &DecodeTimeSum, &SobelMin, &SobelValue, &SobelMax})
@@ -89,7 +91,7 @@ QString FocusLabelText(int min, int value, int max) {
 }
 
 QString FocusPrecisionText(int position) {
-    return QStringLiteral("Точность: ") + QString::number(position * 10) + u'%';
+    return QCoreApplication::translate("Video", "Точность: %1%").arg(position * 10);
 }
 
 QString VideoStatusText(const QString& codec, int width, int height, int kbps, int fps, int gop,

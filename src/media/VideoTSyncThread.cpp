@@ -9,6 +9,7 @@
 #include "media/ZoomPan.h"
 #include "protocol/Errors.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -255,21 +256,21 @@ void VideoTSyncThread::run() {
             t.connectTimeout = ConnectTimeout;
             t.readTimeout = ReadTimeout;
             pipeline.Open(t);
-            Hook(QStringLiteral("Подключено"));
+            Hook(QCoreApplication::translate("Video", "Подключено"));
             emit streaming();
             // What the decoder still holds when the stream ends is not shown: the next
             // stream (or none) follows at once.
             pipeline.Run(hooks, false);
             if (ReConnect.load()) {
                 pipeline.Close();
-                Hook(QStringLiteral("Отключено"));
+                Hook(QCoreApplication::translate("Video", "Отключено"));
             }
         }
     } catch (const std::exception& e) {
         Hook(ErrorText(e));
     }
     pipeline.Close();
-    Hook(QStringLiteral("Отключено"));
+    Hook(QCoreApplication::translate("Video", "Отключено"));
     output.reset(); // before the window lets the panel go
     shared.PhotoRequested.store(false);
 }

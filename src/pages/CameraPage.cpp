@@ -362,7 +362,8 @@ void CheckTyped(const CameraValues& v) {
     static const QRegularExpression number(QStringLiteral("^[0-9.]*$"));
     for (const StreamValues* stream : {&v.main, &v.extra})
         if (stream->bitRate && !number.match(*stream->bitRate).hasMatch())
-            throw InputError(QStringLiteral("Неверный битрейт: «%1»").arg(*stream->bitRate));
+            throw InputError(QCoreApplication::translate("CameraPage", "Неверный битрейт: «%1»")
+                                 .arg(*stream->bitRate));
     for (const std::optional<QString>* text :
          {&v.compression, &v.snapSize, &v.style, &v.main.resolution, &v.main.fps, &v.main.gop,
           &v.main.bitRateControl, &v.main.quality, &v.extra.resolution, &v.extra.fps, &v.extra.gop,

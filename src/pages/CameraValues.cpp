@@ -164,7 +164,7 @@ int LevelForProfile(int index) {
 }
 
 QStringList SmartItems(bool version2) {
-    QStringList items = {QStringLiteral("Нет"), QStringLiteral("Smart")};
+    QStringList items = {QCoreApplication::translate("CameraPage", "Нет"), QStringLiteral("Smart")};
     if (version2)
         items << QStringLiteral("Smart+");
     return items;
@@ -227,15 +227,22 @@ QString SmartV2Text(int mainIndex, int extraIndex) {
 
 const QList<TrackBarDef>& CameraTrackBars() {
     static const QList<TrackBarDef> table = {
-        {"ElecLevelTrackBar", 0, 100, "ElecLevel", "Brightness :0", "Яркость: "},
+        {"ElecLevelTrackBar", 0, 100, "ElecLevel", "Brightness :0",
+         QT_TRANSLATE_NOOP("CameraPage", "Яркость: ")},
         {"AGCTrackBar", 0, 100, "AGC", "AGC :0", "AGC: "},
         {"DWDRTrackBar", 0, 100, "DWDR", "DWDR :0", "DWDR: "},
-        {"ClearFogTrackBar", 0, 100, "ClearFog", "Fog :0", "Туман: "},
-        {"DNRDayTrackBar", 0, 5, "DNRDay", "Noise day :0", "Шум день: "},
-        {"DNRNightTrackBar", 0, 5, "DNRNight", "Noise night :0", "Шум ночь: "},
-        {"AeSensitivityTrackBar", 1, 10, "AeSensitivity", "Sensetive:0", "Чувствит: "},
-        {"AutomaticAdjustmentTrackBar", 1, 5, "AutomaticAdjustment", "Smart:0", "Умный: "},
-        {"DncThrTrackBar", 10, 50, "DncThr", "Switch:0", "Переключ: "},
+        {"ClearFogTrackBar", 0, 100, "ClearFog", "Fog :0",
+         QT_TRANSLATE_NOOP("CameraPage", "Туман: ")},
+        {"DNRDayTrackBar", 0, 5, "DNRDay", "Noise day :0",
+         QT_TRANSLATE_NOOP("CameraPage", "Шум день: ")},
+        {"DNRNightTrackBar", 0, 5, "DNRNight", "Noise night :0",
+         QT_TRANSLATE_NOOP("CameraPage", "Шум ночь: ")},
+        {"AeSensitivityTrackBar", 1, 10, "AeSensitivity", "Sensetive:0",
+         QT_TRANSLATE_NOOP("CameraPage", "Чувствит: ")},
+        {"AutomaticAdjustmentTrackBar", 1, 5, "AutomaticAdjustment", "Smart:0",
+         QT_TRANSLATE_NOOP("CameraPage", "Умный: ")},
+        {"DncThrTrackBar", 10, 50, "DncThr", "Switch:0",
+         QT_TRANSLATE_NOOP("CameraPage", "Переключ: ")},
     };
     return table;
 }
@@ -248,22 +255,33 @@ const TrackBarDef* CameraTrackBar(const QString& name) {
 }
 
 QStringList ExposureItems() {
-    return {QStringLiteral("авто"),   QStringLiteral("1/60"),   QStringLiteral("1/120"),
-            QStringLiteral("1/250"),  QStringLiteral("1/500"),  QStringLiteral("1/1000"),
-            QStringLiteral("1/2000"), QStringLiteral("1/4000"), QStringLiteral("1/10000")};
+    return {QCoreApplication::translate("CameraPage", "авто"),
+            QStringLiteral("1/60"),
+            QStringLiteral("1/120"),
+            QStringLiteral("1/250"),
+            QStringLiteral("1/500"),
+            QStringLiteral("1/1000"),
+            QStringLiteral("1/2000"),
+            QStringLiteral("1/4000"),
+            QStringLiteral("1/10000")};
 }
 
 QStringList WhiteBalanceItems() {
-    return {QStringLiteral("авто"), QStringLiteral("внутренний"), QStringLiteral("уличный")};
+    return {QCoreApplication::translate("CameraPage", "авто"),
+            QCoreApplication::translate("CameraPage", "внутренний"),
+            QCoreApplication::translate("CameraPage", "уличный")};
 }
 
 QStringList ShutterItems() {
-    return {QStringLiteral("нет"), QStringLiteral("низкий"), QStringLiteral("средний"),
-            QStringLiteral("высокий")};
+    return {QCoreApplication::translate("CameraPage", "нет"),
+            QCoreApplication::translate("CameraPage", "низкий"),
+            QCoreApplication::translate("CameraPage", "средний"),
+            QCoreApplication::translate("CameraPage", "высокий")};
 }
 
 QStringList IrcutItems() {
-    return {QStringLiteral("датчик ик"), QStringLiteral("авто")};
+    return {QCoreApplication::translate("CameraPage", "датчик ик"),
+            QCoreApplication::translate("CameraPage", "авто")};
 }
 
 QStringList StyleItems() {
@@ -271,12 +289,15 @@ QStringList StyleItems() {
 }
 
 QStringList DayNightItems(bool softPhotosensitive, bool videoAnalyze) {
-    QStringList items = {QStringLiteral("авто"), QStringLiteral("цвет"), QStringLiteral("ч/б")};
+    QStringList items = {QCoreApplication::translate("CameraPage", "авто"),
+                         QCoreApplication::translate("CameraPage", "цвет"),
+                         QCoreApplication::translate("CameraPage", "ч/б")};
     if (softPhotosensitive)
-        items << QStringLiteral("умная тревога") << QStringLiteral("умная регул.")
-              << QStringLiteral("умная ик");
+        items << QCoreApplication::translate("CameraPage", "умная тревога")
+              << QCoreApplication::translate("CameraPage", "умная регул.")
+              << QCoreApplication::translate("CameraPage", "умная ик");
     else if (videoAnalyze)
-        items << QStringLiteral("умная тревога");
+        items << QCoreApplication::translate("CameraPage", "умная тревога");
     return items;
 }
 
@@ -302,10 +323,13 @@ QString FrontColorText(quint32 rgb) {
            QStringLiteral("%1").arg(rgb & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-const QStringList& PositionItems() {
-    static const QStringList items = {QStringLiteral("Не менять"),  QStringLiteral("По умолчанию"),
-                                      QStringLiteral("Верх лево"),  QStringLiteral("Низ лево"),
-                                      QStringLiteral("Верх право"), QStringLiteral("Низ право")};
+QStringList PositionItems() {
+    const QStringList items = {QCoreApplication::translate("CameraPage", "Не менять"),
+                               QCoreApplication::translate("CameraPage", "По умолчанию"),
+                               QCoreApplication::translate("CameraPage", "Верх лево"),
+                               QCoreApplication::translate("CameraPage", "Низ лево"),
+                               QCoreApplication::translate("CameraPage", "Верх право"),
+                               QCoreApplication::translate("CameraPage", "Низ право")};
     return items;
 }
 

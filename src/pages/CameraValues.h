@@ -75,7 +75,8 @@ struct TrackBarDef {
     int max;
     const char* caption;     // the control that shows its position
     const char* formCaption; // what that control shows before the first change
-    const char* prefix;      // put before the position on every change
+    const char* prefix;      // put before the position on every change (source text of the
+                             // "CameraPage" translation context)
 };
 const QList<TrackBarDef>& CameraTrackBars();
 const TrackBarDef* CameraTrackBar(const QString& name);
@@ -101,7 +102,7 @@ QString FrontColorText(quint32 rgb);
 
 enum class Overlay { ChannelName, Time };
 // "Не менять" (leave as it is), "По умолчанию" and the four corners.
-const QStringList& PositionItems();
+QStringList PositionItems();
 // The item a "RelativePos" array selects; -1 when it does not have four entries (the list
 // is then left alone). An entry that is not a number raises.
 int PositionIndex(const QString& relativePos, Overlay overlay);

@@ -5,6 +5,8 @@
 #include "protocol/JsonText.h"
 #include "protocol/PasswordHash.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 bool IsTrue(const QString& value) {
@@ -208,7 +210,8 @@ NetworkSave SaveNetworkPage(TableString& d, const NetworkValues& v) {
         SetKeyValue(w, "KeyType", QStringLiteral("1"));
         SetKeyValue(w, "NetType", QStringLiteral("Infra"));
         if (changed) {
-            change(SectionId::Wifi, QStringLiteral("WiFi IP адрес изменен"));
+            change(SectionId::Wifi,
+                   QCoreApplication::translate("NetworkPage", "WiFi IP адрес изменен"));
             return save;
         }
         send(SectionId::Wifi);
@@ -225,7 +228,8 @@ NetworkSave SaveNetworkPage(TableString& d, const NetworkValues& v) {
         save.listedIp = Text(v.ip);
     }
     if (changed)
-        change(SectionId::NetCommon, QStringLiteral("Lan IP адрес изменен"));
+        change(SectionId::NetCommon,
+               QCoreApplication::translate("NetworkPage", "Lan IP адрес изменен"));
     else
         send(SectionId::NetCommon);
     return save;

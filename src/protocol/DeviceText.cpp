@@ -52,19 +52,22 @@ bool IsIPv4(const QString& text) {
 
 QString CheckedDeviceText(const QString& text) {
     if (!IsDeviceText(text))
-        throw InputError(
-            QStringLiteral("Недопустимые символы (кавычки, обратная черта) в «%1»").arg(text));
+        throw InputError(QCoreApplication::translate(
+                             "Input", "Недопустимые символы (кавычки, обратная черта) в «%1»")
+                             .arg(text));
     return text;
 }
 
 QString CheckedPort(const QString& text) {
     if (!IsPortText(text))
-        throw InputError(QStringLiteral("Неверный номер порта: «%1»").arg(text));
+        throw InputError(
+            QCoreApplication::translate("Input", "Неверный номер порта: «%1»").arg(text));
     return text;
 }
 
 QString CheckedIPToHex(const QString& dotted) {
     if (!IsIPv4(dotted))
-        throw InputError(QStringLiteral("Неверный IP адрес: «%1»").arg(dotted));
+        throw InputError(
+            QCoreApplication::translate("Input", "Неверный IP адрес: «%1»").arg(dotted));
     return IPToHex(dotted);
 }

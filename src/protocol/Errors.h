@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 
@@ -57,8 +58,9 @@ public:
     int strayPackets() const { return m_strayPackets; }
     QString UserDetail() const override {
         return m_strayPackets > 0
-                   ? QStringLiteral("Устройство присылает пакеты, которые не являются ответом")
-                   : QStringLiteral("Ответ устройства не получен вовремя");
+                   ? QCoreApplication::translate(
+                         "Exchange", "Устройство присылает пакеты, которые не являются ответом")
+                   : QCoreApplication::translate("Exchange", "Ответ устройства не получен вовремя");
     }
 
 private:

@@ -281,9 +281,8 @@ QByteArray ReadReply(QIODevice* device, int timeoutMs, int replyId, const QStrin
         const PacketHeader h = ReadHeader(packet);
         if (logging) {
             AddLog(timeLine());
-            AddLog(QStringLiteral("Команда: [ ") + caption + QStringLiteral(" ] - Принято: ") +
-                   QString::number(qint64(h.length) + Packet::HeaderSize) +
-                   QStringLiteral(" байт"));
+            AddLog(QCoreApplication::translate("Exchange", "Команда: [ %1 ] - Принято: %2 байт")
+                       .arg(caption, QString::number(qint64(h.length) + Packet::HeaderSize)));
             AddLog(BytesToHex(packet, Packet::HeaderSize));
         }
         if (h.length != 0) {
@@ -293,8 +292,8 @@ QByteArray ReadReply(QIODevice* device, int timeoutMs, int replyId, const QStrin
             packet = ReadExactly(device, h.length, timeoutMs, deadline);
             if (logging) {
                 AddLog(BytesToText(packet, 0));
-                AddLog(QStringLiteral("Время чтения: ") + QString::number(clock.elapsed()) +
-                       QStringLiteral(" мсек."));
+                AddLog(QCoreApplication::translate("Exchange", "Время чтения: %1 мсек.")
+                           .arg(clock.elapsed()));
                 AddLogSeparator();
             }
         }
@@ -324,8 +323,8 @@ void SendCommand(QTcpSocket* connection, const QString& sessionText, const QStri
         hooks->ShowMessage(caption);
     if (logging) {
         AddLog(TimeLine(connection));
-        AddLog(QStringLiteral("Команда: [ ") + caption + QStringLiteral(" ] - Передано: ") +
-               QString::number(packet.size()) + QStringLiteral(" байт"));
+        AddLog(QCoreApplication::translate("Exchange", "Команда: [ %1 ] - Передано: %2 байт")
+                   .arg(caption, QString::number(packet.size())));
         AddLog(BytesToHex(packet, Packet::HeaderSize));
         if (!json.isEmpty())
             AddLog(BytesToText(packet, Packet::HeaderSize));

@@ -257,7 +257,8 @@ QString IPToHex(const QString& ip) {
     // An octet takes two digits; a larger number would make a longer, wrong address.
     for (const int octet : v)
         if (octet < 0 || octet > 255)
-            throw ConversionError(QStringLiteral("Неверный IP адрес: «%1»").arg(ip));
+            throw ConversionError(
+                QCoreApplication::translate("Input", "Неверный IP адрес: «%1»").arg(ip));
     QString out = QStringLiteral("0x");
     for (int i = 3; i >= 0; --i)
         out +=

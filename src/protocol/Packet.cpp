@@ -2,6 +2,7 @@
 
 #include "protocol/Errors.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -44,9 +45,12 @@ QString FileTooBigText(const QString& what, const QString& path, qint64 size, qi
         return QString::number(double(bytes) / (1024 * 1024), 'f', 1).replace(u'.', u',');
     };
     const QString name = QFileInfo(path).fileName();
-    return QStringLiteral("%1 слишком большой: %2. Допустимый размер — не больше %3 МБ.")
-        .arg(what, size < 0 ? name : name + QStringLiteral(" (%1 МБ)").arg(megabytes(size)),
-             megabytes(limit));
+    const QString named =
+        size < 0 ? name
+                 : name + QCoreApplication::translate("Files", " (%1 МБ)").arg(megabytes(size));
+    return QCoreApplication::translate(
+               "Files", "%1 слишком большой: %2. Допустимый размер — не больше %3 МБ.")
+        .arg(what, named, megabytes(limit));
 }
 
 quint32 SessionIdFromText(const QString& sessionText) {

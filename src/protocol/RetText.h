@@ -2,5 +2,6 @@
 
 #include <QString>
 
-// The Russian message for a device return code; empty for codes the table does not hold.
+// The message for a device return code, in the language the window shows; empty for codes
+// the table does not hold.
 QString RetText(qint32 code);

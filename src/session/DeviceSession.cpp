@@ -67,14 +67,14 @@ QString DeviceSession::StateText() const {
     const QString address = m_host + u':' + QString::number(m_port);
     switch (m_state) {
     case SessionState::Connecting:
-        return QStringLiteral("Соединение ") + address;
+        return QCoreApplication::translate("DeviceSession", "Соединение %1").arg(address);
     case SessionState::Open:
     case SessionState::Transferring:
-        return QStringLiteral("Подключен ") + address;
+        return QCoreApplication::translate("DeviceSession", "Подключен %1").arg(address);
     case SessionState::Idle:
         break;
     }
-    return QStringLiteral("Отключен");
+    return QCoreApplication::translate("DeviceSession", "Отключен");
 }
 
 bool DeviceSession::IsConnected() const {
@@ -253,8 +253,8 @@ QString RunTimeText(const QString& deviceRunTime) {
         throw ConversionError(
             QStringLiteral("'%1' is not a valid integer value").arg(deviceRunTime));
     if (minutes < 60)
-        return QString::number(minutes) + QStringLiteral(" минут");
-    return QString::number(minutes / 60) + QStringLiteral(" часов");
+        return QCoreApplication::translate("DeviceSession", "%1 минут").arg(minutes);
+    return QCoreApplication::translate("DeviceSession", "%1 часов").arg(minutes / 60);
 }
 
 QString RetOf(const QString& reply) {

@@ -10,6 +10,7 @@
 #include "session/DeviceSession.h"
 #include "session/SectionTable.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,8 +54,9 @@ private:
             ++m_i;
     }
     [[noreturn]] void Bad() const {
-        throw ConversionError(
-            QStringLiteral("Текст раздела устройства не читается (символ %1)").arg(m_i + 1));
+        throw ConversionError(QCoreApplication::translate(
+                                  "Templates", "Текст раздела устройства не читается (символ %1)")
+                                  .arg(m_i + 1));
     }
     void Expect(QChar c) {
         Space();
@@ -172,8 +174,9 @@ QJsonValue LeafValue(QStringView text) {
         const QJsonArray parsed =
             QJsonDocument::fromJson((u'[' + text.toString() + u']').toUtf8()).array();
         if (parsed.size() != 1 || !parsed[0].isString())
-            throw ConversionError(QStringLiteral("Значение устройства не читается: ") +
-                                  text.toString());
+            throw ConversionError(
+                QCoreApplication::translate("Templates", "Значение устройства не читается: %1")
+                    .arg(text.toString()));
         return parsed[0];
     }
     if (text == u"true" || text == u"false")
@@ -185,7 +188,9 @@ QJsonValue LeafValue(QStringView text) {
         return n;
     if (const double d = text.toDouble(&ok); ok && std::isfinite(d))
         return d;
-    throw ConversionError(QStringLiteral("Значение устройства не читается: ") + text.toString());
+    throw ConversionError(
+        QCoreApplication::translate("Templates", "Значение устройства не читается: %1")
+            .arg(text.toString()));
 }
 
 QString LeafText(const QJsonValue& value) {
@@ -208,8 +213,9 @@ QString LeafText(const QJsonValue& value) {
         break;
     }
     throw InputError(
-        QStringLiteral("Значение шаблона не может быть записано: ") +
-        QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)));
+        QCoreApplication::translate("Templates", "Значение шаблона не может быть записано: %1")
+            .arg(QString::fromUtf8(
+                QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))));
 }
 
 QString ValueText(const QJsonValue& value) {
@@ -376,7 +382,8 @@ SettingsTemplate ReadTemplate(const QString& path) {
         throw FileError(path, f.errorString());
     if (f.size() > MaxTemplateBytes) {
         const QString text =
-            FileTooBigText(QStringLiteral("Файл шаблона"), path, f.size(), MaxTemplateBytes);
+            FileTooBigText(QCoreApplication::translate("Templates", "Файл шаблона"), path, f.size(),
+                           MaxTemplateBytes);
         throw FileError(path, text, text);
     }
     return ParseTemplate(f.readAll(), path);
