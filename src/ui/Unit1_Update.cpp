@@ -54,7 +54,7 @@ void TForm1::UpdateButtonClick() {
     prompts().OpenWithDefault(HomePage);
     if (!UpdateFile.isEmpty()) {
         BusyCursor();
-        LogStatusBar(QString::fromUtf8(UpdateText::Installing));
+        LogStatusBar(QCoreApplication::translate("UpdateCheck", UpdateText::Installing));
         const QString executable = UpdateExecutablePath();
         const UpdateInstallResult result =
             InstallUpdate({UpdateFile, executable, ProgramFolder(), UpdatePublicKey, MaxUpdateBytes,
@@ -71,11 +71,11 @@ void TForm1::UpdateButtonClick() {
         // The refused archive is gone: nothing is left to install until the next check.
         UpdateFile.clear();
         UpdateButton->setEnabled(false);
-        LogStatusBar(QString::fromUtf8(UpdateText::InstallFailed));
+        LogStatusBar(QCoreApplication::translate("UpdateCheck", UpdateText::InstallFailed));
         NormalCursor();
         prompts().Message(this, Prompts::Error,
-                          QString::fromUtf8(UpdateText::InstallFailed) + u'\n' +
-                              InstallFailureReason(result));
+                          QCoreApplication::translate("UpdateCheck", UpdateText::InstallFailed) +
+                              u'\n' + InstallFailureReason(result));
     }
     activateWindow();
     setFocus();
