@@ -1029,11 +1029,11 @@ Size: %2 bytes</translation>
     <name>MainWindow</name>
     <message>
         <source>есть</source>
-        <translation>open</translation>
+        <translation>on</translation>
     </message>
     <message>
         <source>нет</source>
-        <translation>closed</translation>
+        <translation>off</translation>
     </message>
     <message>
         <source>Внутренняя ошибка программы: %1</source>
