@@ -17,6 +17,7 @@
 #include "ui/Unit3.h"
 #include "ui/Widgets.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -38,7 +39,9 @@
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QTimer>
+
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -179,12 +182,14 @@ void TForm1::paintEvent(QPaintEvent* event) {
     // rest of the window is built right after it.
     if (m_restPending && !m_restScheduled) {
         m_restScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            // The picture is sent to the display only when the event loop would wait,
-            // which is after the build: it is sent now.
-            QGuiApplication::sync();
-            BuildRestIfPending();
-        });
+        // The picture goes out to the display when the event loop has nothing left to do
+        // and is about to wait: the rest is built from then on.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(QAbstractEventDispatcher::instance(),
+                        &QAbstractEventDispatcher::aboutToBlock, this, [this, once] {
+                            disconnect(*once);
+                            QTimer::singleShot(0, this, &TForm1::BuildRestIfPending);
+                        });
     }
 }
 
