@@ -286,7 +286,7 @@ private slots:
         QTest::newRow("--version") << QStringList{"--version"} << false;
         QTest::newRow("get") << QStringList{"get", "@", "NetWork.NetCommon", "--password", "pw"}
                              << false;
-        QTest::newRow("focus") << QStringList{"focus", "@", "--password", "pw", "--seconds", "1"}
+        QTest::newRow("focus") << QStringList{"focus", "@", "--password", "pw", "--seconds", "3"}
                                << true;
     }
     void mediaLibrariesOpenOnlyForPictureWork() {
